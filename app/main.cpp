@@ -1,0 +1,2 @@
+// Entry point of the benchmark program.
+int main() { return 0; }

@@ -1,0 +1,131 @@
+#include "foundation/allocator.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/default_allocator.h"
+#include "foundation/fatal.h"
+#include "platform/thread.h"
+
+RK_REGISTER_ABSTRACT_CLASS(RkAllocator, RkObject)
+
+std::atomic<bool> gRkParallelAllocators{false};
+std::atomic<bool> gRkParallelSystems{false};
+
+namespace {
+
+struct AllocatorTable {
+    std::mutex lock;
+    RkAllocator* entries[1024] = {};
+    u32 count = 0;
+};
+
+// Never destroyed: objects may be freed from static destructors after main returns.
+AllocatorTable& table()
+{
+    alignas(AllocatorTable) static unsigned char storage[sizeof(AllocatorTable)];
+    static AllocatorTable* instance = new (storage) AllocatorTable;
+    return *instance;
+}
+
+std::atomic<RkAllocator*> gCategories[size_t(RkCategory::Count)];
+
+} // namespace
+
+std::mutex& RkAllocator::processLock() { return table().lock; }
+
+RkAllocator::RkAllocator(const char* name, u16 type, u16 attr)
+    : mName(name), mType(type), mAttr(attr), mCreatorThread(platform::currentThreadId())
+{
+    AllocatorTable& t = table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    if (t.count == std::size(t.entries))
+        rkFatal("Too many allocators (%u); cannot register \"%s\".", t.count, name);
+    t.entries[t.count++] = this;
+}
+
+RkAllocator::~RkAllocator()
+{
+    AllocatorTable& t = table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    for (u32 i = 0; i < t.count; ++i) {
+        if (t.entries[i] == this) {
+            t.entries[i] = t.entries[--t.count];
+            t.entries[t.count] = nullptr;
+            break;
+        }
+    }
+    for (auto& category : gCategories) {
+        RkAllocator* self = this;
+        category.compare_exchange_strong(self, nullptr);
+    }
+}
+
+std::vector<RkAllocator*> RkAllocator::all()
+{
+    AllocatorTable& t = table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    return std::vector<RkAllocator*>(t.entries, t.entries + t.count);
+}
+
+RkAllocator* RkAllocator::findByName(const char* name)
+{
+    for (RkAllocator* a : all())
+        if (a->mName && std::strcmp(a->mName, name) == 0)
+            return a;
+    return nullptr;
+}
+
+RkAllocator::Guard::Guard(RkAllocator& allocator) : mAllocator(allocator)
+{
+    u16 attr = allocator.mAttr;
+    mLocked = (attr & RK_ALLOC_ALWAYS_LOCK) || ((attr & RK_ALLOC_PARALLEL_LOCK) && gRkParallelAllocators.load());
+    if (mLocked)
+        allocator.mLock.lock();
+    else if (platform::currentThreadId() != allocator.mCreatorThread)
+        rkFatal("Allocator \"%s\" was used by another thread without its lock.", allocator.mName);
+}
+
+RkAllocator::Guard::~Guard()
+{
+    if (mLocked)
+        mAllocator.mLock.unlock();
+}
+
+void RkAllocator::noteUsed(s64 delta)
+{
+    mUsedSize = u32(s64(mUsedSize) + delta);
+    mMaxUsedSize = std::max(mMaxUsedSize, mUsedSize);
+}
+
+RkAllocator* rkCategory(RkCategory category)
+{
+    RkAllocator* a = gCategories[size_t(category)].load(std::memory_order_acquire);
+    return a ? a : &rkDefaultAllocator();
+}
+
+void rkSetCategory(RkCategory category, RkAllocator* allocator)
+{
+    if (category != RkCategory::Default && category != RkCategory::Collada)
+        gCategories[size_t(category)].store(allocator, std::memory_order_release);
+}
+
+void* rkCategoryAlloc(RkCategory category, size_t size, size_t alignment)
+{
+    return rkCategory(category)->alloc(size, alignment);
+}
+
+void rkFreeAnywhere(void* p)
+{
+    if (!p)
+        return;
+    RkAllocator* owner = nullptr;
+    {
+        AllocatorTable& t = table();
+        std::lock_guard<std::mutex> lock(t.lock);
+        for (u32 i = 0; i < t.count && !owner; ++i)
+            if (t.entries[i] != &rkDefaultAllocator() && t.entries[i]->owns(p))
+                owner = t.entries[i];
+    }
+    (owner ? owner : &rkDefaultAllocator())->free(p);
+}
