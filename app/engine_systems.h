@@ -1,0 +1,152 @@
+#pragma once
+// The system singletons the main system creates. Most of them gain their work as the engine
+// grows; until then each keeps its place in the creation, frame and destruction order and
+// offers the hooks the frame calls. The effect, collision, path-finding, GPU particle,
+// vibration and tool systems have no further duties in this program.
+#include "app/system.h"
+
+#define QT_SYSTEM_BODY(T)                                                                          \
+    RK_CLASS(T)                                                                                    \
+public:                                                                                            \
+    static inline T* sInstance = nullptr;                                                          \
+                                                                                                   \
+private:                                                                                           \
+    RkSystemPointer<T> mGlobal{this};                                                              \
+                                                                                                   \
+public:
+
+class sResource : public cSystem {
+    QT_SYSTEM_BODY(sResource)
+    void stopLoader() {}
+};
+
+class sUnit : public cSystem {
+    QT_SYSTEM_BODY(sUnit)
+    // Second pass over every move line, after all systems have moved.
+    void move2() {}
+};
+
+class sRender : public cSystem {
+    QT_SYSTEM_BODY(sRender)
+    void beginFrame() {}
+    void endFrame() {}
+};
+
+class sCamera : public cSystem {
+    QT_SYSTEM_BODY(sCamera)
+};
+
+class sShader : public cSystem {
+    QT_SYSTEM_BODY(sShader)
+};
+
+class sToolBase : public cSystem {
+    RK_CLASS(sToolBase)
+};
+
+class sTool : public sToolBase {
+    RK_CLASS(sTool)
+};
+
+class sSkeletonTool : public sTool {
+    QT_SYSTEM_BODY(sSkeletonTool)
+};
+
+class sPad : public cSystem {
+    QT_SYSTEM_BODY(sPad)
+};
+
+class sMouse : public cSystem {
+    QT_SYSTEM_BODY(sMouse)
+};
+
+class sKeyboard : public cSystem {
+    QT_SYSTEM_BODY(sKeyboard)
+};
+
+class sPrim : public cSystem {
+    QT_SYSTEM_BODY(sPrim)
+    void frameStart() {}
+};
+
+class sEffectBase : public cSystem {
+    RK_ABSTRACT_CLASS(sEffectBase)
+public:
+    void framePrepare() {}
+};
+
+class sEffect : public sEffectBase {
+    QT_SYSTEM_BODY(sEffect)
+};
+
+class sEffectVFR : public sEffectBase {
+    QT_SYSTEM_BODY(sEffectVFR)
+};
+
+class sCollision : public cSystem {
+    QT_SYSTEM_BODY(sCollision)
+    void frameStart() {}
+    void move2() {}
+};
+
+class sPathFinding : public cSystem {
+    QT_SYSTEM_BODY(sPathFinding)
+};
+
+class sLight : public cSystem {
+    QT_SYSTEM_BODY(sLight)
+};
+
+class sCapture : public cSystem {
+    QT_SYSTEM_BODY(sCapture)
+};
+
+class sArea : public cSystem {
+    QT_SYSTEM_BODY(sArea)
+    // No area classes exist yet: the jump is logged and nothing else happens.
+    void requestJump(const char* areaClassName);
+};
+
+class sGpuParticle : public cSystem {
+    QT_SYSTEM_BODY(sGpuParticle)
+    void setCapacity(u32 particles) { mCapacity = particles; }
+    u32 capacity() const { return mCapacity; }
+    void frameStart() {}
+    void frameEnd() {}
+
+private:
+    u32 mCapacity = 0;
+};
+
+class sSoundN : public cSystem {
+    QT_SYSTEM_BODY(sSoundN)
+};
+
+class sVibration : public cSystem {
+    QT_SYSTEM_BODY(sVibration)
+};
+
+class sBenchmark : public cSystem {
+    QT_SYSTEM_BODY(sBenchmark)
+    struct BenchmarkEntry {
+        const char* name; // may be empty
+        const char* areaClassName;
+        u32 frames;
+    };
+    static constexpr u32 kMaxBenchmarks = 16;
+    bool registerBenchmark(const char* name, const char* areaClassName, u32 frames);
+    u32 benchmarkCount() const { return mCount; }
+    const BenchmarkEntry& benchmark(u32 index) const { return mEntries[index]; }
+
+private:
+    BenchmarkEntry mEntries[kMaxBenchmarks] = {};
+    u32 mCount = 0;
+};
+
+class sFont : public cSystem {
+    QT_SYSTEM_BODY(sFont)
+};
+
+class sGame : public cSystem {
+    QT_SYSTEM_BODY(sGame)
+};

@@ -1,0 +1,153 @@
+#include "app/skeleton_main.h"
+
+#include "foundation/categories.h"
+
+RK_REGISTER_CLASS(sSkeletonMain, sMain)
+
+template <class T> void sSkeletonMain::create(T*& member)
+{
+    member = rkCast<T>(T::sClassInfo.newInstance());
+    if (!member)
+        mComplete = false;
+    trace("create", member);
+}
+
+template <class T> void sSkeletonMain::destroy(T*& member)
+{
+    trace("delete", member);
+    delete member;
+    member = nullptr;
+}
+
+sSkeletonMain::sSkeletonMain(RkFrameClock* clock) : sMain(clock)
+{
+    mCategoriesCreated = rkCreateCategories();
+    mComplete = mCategoriesCreated;
+
+    create(mpResource);
+    create(mpUnit);
+    create(mpRender);
+    create(mpCamera);
+    create(mpShader);
+    create(mpTool);
+    create(mpPad);
+    create(mpMouse);
+    create(mpKeyboard);
+    create(mpPrim);
+    create(mpEffect);
+    create(mpEffectVFR);
+    create(mpCollision);
+    create(mpPathFinding);
+    create(mpLight);
+    create(mpCapture);
+    create(mpArea);
+    create(mpGpuParticle);
+    create(mpSound);
+    create(mpVibration);
+    create(mpBenchmark);
+    create(mpFont);
+    create(mpGame);
+
+    if (mpGpuParticle)
+        mpGpuParticle->setCapacity(8192);
+    mFps = 30.0f;
+    mMaxFps = 10000.0f;
+    if (mpBenchmark) {
+        mpBenchmark->registerBenchmark("bench1", "aSample4", 200);
+        mpBenchmark->registerBenchmark("bench2", "aSample4", 200);
+        mpBenchmark->registerBenchmark(nullptr, "aTitle", 100);
+        mpBenchmark->registerBenchmark("bench demo", "aDemo", 7320);
+    }
+    if (mpArea)
+        mpArea->requestJump("aTitle");
+}
+
+sSkeletonMain::~sSkeletonMain()
+{
+    if (mpRender) {
+        trace("cleanup", mpRender);
+        mpRender->cleanup();
+    }
+    if (mpResource)
+        mpResource->stopLoader();
+
+    destroy(mpBenchmark);
+    destroy(mpVibration);
+    destroy(mpGame);
+    destroy(mpArea);
+    destroy(mpCapture);
+    destroy(mpCollision);
+    destroy(mpPathFinding);
+    destroy(mpPrim);
+    destroy(mpPad);
+    destroy(mpMouse);
+    destroy(mpKeyboard);
+    destroy(mpCamera);
+    destroy(mpTool);
+    destroy(mpUnit);
+    destroy(mpFont);
+    destroy(mpEffect);
+    destroy(mpEffectVFR);
+    destroy(mpSound);
+    destroy(mpLight);
+    destroy(mpGpuParticle);
+    destroy(mpShader);
+    destroy(mpRender);
+    destroy(mpResource);
+
+    if (mCategoriesCreated)
+        rkDeleteCategories();
+    stopJobThreads();
+}
+
+void sSkeletonMain::cleanup()
+{
+    for (cSystem* system : std::initializer_list<cSystem*>{
+             mpGpuParticle, mpGame, mpArea, mpCapture, mpRender, mpUnit, mpTool, mpCamera, mpPad, mpMouse, mpKeyboard,
+             mpPrim, mpEffect, mpEffectVFR, mpCollision, mpPathFinding, mpResource, mpLight, mpShader, mpSound,
+             mpVibration, mpBenchmark, mpFont}) {
+        if (system) {
+            trace("cleanup", system);
+            system->cleanup();
+        }
+    }
+}
+
+void sSkeletonMain::move()
+{
+    // Every system exists here: a start with a missing system stops in main() first.
+    frameStep();
+
+    trace("framePrepare", mpEffect);
+    mpEffect->framePrepare();
+    trace("framePrepare", mpEffectVFR);
+    mpEffectVFR->framePrepare();
+    trace("frameStart", mpPrim);
+    mpPrim->frameStart();
+    trace("frameStart", mpCollision);
+    mpCollision->frameStart();
+    trace("frameStart", mpGpuParticle);
+    mpGpuParticle->frameStart();
+    trace("beginFrame", mpRender);
+    mpRender->beginFrame();
+
+    auto moveEach = [](std::initializer_list<cSystem*> systems) {
+        for (cSystem* system : systems) {
+            trace("move", system);
+            system->move();
+        }
+    };
+    moveEach({mpGame, mpArea, mpVibration, mpPad, mpKeyboard, mpMouse, mpShader, mpUnit, mpCollision,
+              mpPathFinding});
+    trace("move2", mpUnit);
+    mpUnit->move2();
+    trace("move2", mpCollision);
+    mpCollision->move2();
+    moveEach({mpEffect, mpEffectVFR, mpGpuParticle, mpFont, mpCamera, mpSound, mpBenchmark, mpTool, mpRender});
+
+    trace("frameEnd", mpGpuParticle);
+    mpGpuParticle->frameEnd();
+    trace("endFrame", mpRender);
+    mpRender->endFrame();
+    moveEach({mpCapture});
+}

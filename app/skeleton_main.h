@@ -1,0 +1,61 @@
+#pragma once
+// The concrete main system: owns the category heaps and every other system, and drives them
+// once per frame in a fixed order.
+#include "app/engine_systems.h"
+#include "app/main_system.h"
+
+class sSkeletonMain : public sMain {
+    RK_CLASS(sSkeletonMain)
+
+public:
+    // Observes the life of the systems: "create", "delete", "cleanup", "move" and the frame
+    // hooks, each with the system concerned. For diagnostics and tests.
+    using Trace = void (*)(const char* step, const cSystem* system);
+    static inline Trace sTrace = nullptr;
+    static inline sSkeletonMain* sInstance = nullptr;
+
+    explicit sSkeletonMain(RkFrameClock* clock = nullptr);
+    ~sSkeletonMain() override;
+
+    void cleanup() override;
+    void move() override;
+    // False when a category heap or a system could not be created.
+    bool isComplete() const { return mComplete; }
+
+    sRender* mpRender = nullptr;
+    sShader* mpShader = nullptr;
+    sUnit* mpUnit = nullptr;
+    sSkeletonTool* mpTool = nullptr;
+    sArea* mpArea = nullptr;
+    sResource* mpResource = nullptr;
+    sCamera* mpCamera = nullptr;
+    sPad* mpPad = nullptr;
+    sMouse* mpMouse = nullptr;
+    sKeyboard* mpKeyboard = nullptr;
+    sPrim* mpPrim = nullptr;
+    sEffect* mpEffect = nullptr;
+    sEffectVFR* mpEffectVFR = nullptr;
+    sCollision* mpCollision = nullptr;
+    sPathFinding* mpPathFinding = nullptr;
+    sLight* mpLight = nullptr;
+    sGpuParticle* mpGpuParticle = nullptr;
+    sSoundN* mpSound = nullptr;
+    sCapture* mpCapture = nullptr;
+    sVibration* mpVibration = nullptr;
+    sBenchmark* mpBenchmark = nullptr;
+    sFont* mpFont = nullptr;
+    sGame* mpGame = nullptr;
+
+private:
+    template <class T> void create(T*& member);
+    template <class T> void destroy(T*& member);
+    static void trace(const char* step, const cSystem* system)
+    {
+        if (sTrace)
+            sTrace(step, system);
+    }
+
+    RkSystemPointer<sSkeletonMain> mGlobal{this};
+    bool mCategoriesCreated = false;
+    bool mComplete = false;
+};

@@ -1,0 +1,112 @@
+#include "app/skeleton_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/fake_frame_clock.h"
+#include "foundation/allocator.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+void record(const char* step, const cSystem* system)
+{
+    gLog.push_back(std::string(step) + " " + (system ? system->className() : "(none)"));
+}
+
+std::vector<std::string> stepsOf(const char* step)
+{
+    std::vector<std::string> out;
+    std::string prefix = std::string(step) + " ";
+    for (const std::string& line : gLog)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+struct SkeletonMain : ::testing::Test {
+    SkeletonMain()
+    {
+        gLog.clear();
+        sSkeletonMain::sTrace = &record;
+    }
+    ~SkeletonMain() override { sSkeletonMain::sTrace = nullptr; }
+};
+
+TEST_F(SkeletonMain, CreatesRunsAndDeletesSystemsInOrder)
+{
+    FakeFrameClock clock;
+    auto* main = new sSkeletonMain(&clock);
+    ASSERT_TRUE(main->isComplete());
+    EXPECT_EQ(sMain::sInstance, main);
+    EXPECT_EQ(sSkeletonMain::sInstance, main);
+    EXPECT_EQ(sRender::sInstance, main->mpRender);
+    EXPECT_EQ(main->mFps, 30.0f);
+    EXPECT_EQ(main->mMaxFps, 10000.0f);
+    EXPECT_EQ(main->mpGpuParticle->capacity(), 8192u);
+    EXPECT_EQ(main->mpBenchmark->benchmarkCount(), 4u);
+    EXPECT_STREQ(main->mpBenchmark->benchmark(3).name, "bench demo");
+    EXPECT_EQ(main->mpBenchmark->benchmark(3).frames, 7320u);
+    EXPECT_TRUE(RkAllocator::findByName("Unit")->owns(nullptr) == false);
+    EXPECT_TRUE(RkAllocator::findByName("System")->owns(main->mpUnit));
+
+    EXPECT_EQ(stepsOf("create"),
+              (std::vector<std::string>{"sResource", "sUnit", "sRender", "sCamera", "sShader", "sSkeletonTool", "sPad",
+                                        "sMouse", "sKeyboard", "sPrim", "sEffect", "sEffectVFR", "sCollision",
+                                        "sPathFinding", "sLight", "sCapture", "sArea", "sGpuParticle", "sSoundN",
+                                        "sVibration", "sBenchmark", "sFont", "sGame"}));
+
+    gLog.clear();
+    main->move();
+    EXPECT_EQ(gLog, (std::vector<std::string>{
+                        "framePrepare sEffect", "framePrepare sEffectVFR", "frameStart sPrim",
+                        "frameStart sCollision", "frameStart sGpuParticle", "beginFrame sRender", "move sGame",
+                        "move sArea", "move sVibration", "move sPad", "move sKeyboard", "move sMouse", "move sShader",
+                        "move sUnit", "move sCollision", "move sPathFinding", "move2 sUnit", "move2 sCollision",
+                        "move sEffect", "move sEffectVFR", "move sGpuParticle", "move sFont", "move sCamera",
+                        "move sSoundN", "move sBenchmark", "move sSkeletonTool", "move sRender", "frameEnd sGpuParticle",
+                        "endFrame sRender", "move sCapture"}));
+
+    gLog.clear();
+    main->cleanup();
+    EXPECT_EQ(stepsOf("cleanup"),
+              (std::vector<std::string>{"sGpuParticle", "sGame", "sArea", "sCapture", "sRender", "sUnit",
+                                        "sSkeletonTool", "sCamera", "sPad", "sMouse", "sKeyboard", "sPrim", "sEffect",
+                                        "sEffectVFR", "sCollision", "sPathFinding", "sResource", "sLight", "sShader",
+                                        "sSoundN", "sVibration", "sBenchmark", "sFont"}));
+
+    gLog.clear();
+    delete main;
+    EXPECT_EQ(gLog.front(), "cleanup sRender");
+    EXPECT_EQ(stepsOf("delete"),
+              (std::vector<std::string>{"sBenchmark", "sVibration", "sGame", "sArea", "sCapture", "sCollision",
+                                        "sPathFinding", "sPrim", "sPad", "sMouse", "sKeyboard", "sCamera",
+                                        "sSkeletonTool", "sUnit", "sFont", "sEffect", "sEffectVFR", "sSoundN", "sLight",
+                                        "sGpuParticle", "sShader", "sRender", "sResource"}));
+    EXPECT_EQ(sMain::sInstance, nullptr);
+    EXPECT_EQ(sRender::sInstance, nullptr);
+    for (const char* name : {"Global", "Temp", "Resource", "Material", "System", "Unit", "Area", "Array/String", "Sound"})
+        EXPECT_EQ(RkAllocator::findByName(name), nullptr) << name << " was not deleted";
+}
+
+TEST_F(SkeletonMain, RunsFramesWithTheJobThreads)
+{
+    FakeFrameClock clock;
+    sSkeletonMain main(&clock);
+    main.mJobThreadNum = 2;
+    std::atomic<int> ran{0};
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.advanceSeconds(1.0 / 30);
+        main.move();
+        for (int i = 0; i < 10; ++i)
+            main.addJob([](void* a) { ++*static_cast<std::atomic<int>*>(a); }, &ran);
+        main.dispatchJobs(0);
+    }
+    EXPECT_EQ(ran.load(), 50);
+    EXPECT_NEAR(main.mDeltaTime, 1.0f, 0.05f);
+}
+
+} // namespace
