@@ -1,7 +1,5 @@
 #include "app/main_system.h"
 
-#include <string>
-
 #include "foundation/category.h"
 #include "foundation/fatal.h"
 
@@ -32,7 +30,8 @@ void sMain::startJobThreads()
     mJobThreadsStarted = true;
     for (u32 i = 1; i < kMaxJobThreads; ++i) {
         ThreadRecord& record = mThreads[i];
-        if (!record.thread.start("Job" + std::to_string(i), [this, i] { jobThreadMain(i); }, true))
+        char name[8] = {'J', 'o', 'b', char('0' + i), 0};
+        if (!record.thread.start(name, [this, i] { jobThreadMain(i); }, true))
             rkFatal("Could not start job thread %u.", i);
     }
     // Each worker signals once it runs, so a dispatch never races its start-up.

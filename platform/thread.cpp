@@ -13,7 +13,12 @@
 
 namespace platform {
 
-uint32_t currentThreadId() { return uint32_t(syscall(SYS_gettid)); }
+uint32_t currentThreadId()
+{
+    // Asked on every allocation: one system call per thread is enough.
+    thread_local const uint32_t id = uint32_t(syscall(SYS_gettid));
+    return id;
+}
 
 void setCurrentThreadName(const std::string& name)
 {
