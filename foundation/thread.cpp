@@ -33,7 +33,7 @@ void RkThread::stop()
 {
     {
         std::lock_guard<std::mutex> lock(mLock);
-        if (!mCreated || mStopRequested)
+        if (!mCreated || mStopping)
             return;
         mStopRequested = true;
         if (!mStarted) {
@@ -43,6 +43,7 @@ void RkThread::stop()
         // A thread cannot wait for itself to end.
         if (mThread.id() == platform::currentThreadId())
             return;
+        mStopping = true;
     }
     // Waiting outside the lock: the body takes it to record its end.
     mThread.join();

@@ -25,7 +25,8 @@ public:
     // Lets a created thread run; nothing when there is none or it runs already.
     void start();
     // Asks the thread to stop and waits until its body has returned. A thread that was never
-    // started ends without calling run(). Called from run() itself, it only asks.
+    // started ends without calling run(). Called from run() itself, it only asks; while
+    // another caller already waits, it returns at once.
     void stop();
 
     bool isStopRequested() const;
@@ -46,5 +47,6 @@ private:
     bool mStopRequested = false;
     bool mCreated = false;
     bool mStarted = false;
+    bool mStopping = false; // a caller waits for the end, or has waited
     State mState = Created;
 };
