@@ -18,6 +18,8 @@ public:
 class sResource : public cSystem {
     QT_SYSTEM_BODY(sResource)
     void stopLoader() {}
+    // The folder of text resources and loose files, under the data root.
+    const char* resourceFolder() const { return "resource"; }
 };
 
 class sUnit : public cSystem {

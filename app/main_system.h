@@ -7,6 +7,8 @@
 
 #include "app/frame_clock.h"
 #include "app/system.h"
+
+class RkStream;
 #include "platform/event.h"
 #include "platform/thread.h"
 
@@ -33,6 +35,13 @@ public:
 
     virtual bool canQuit() { return true; }
     virtual void stopJobThreads();
+    // The main object's published members as text ("Loomwork Scene 1.0" / "Loomwork Config 1.0").
+    virtual bool saveScene(RkStream& out);
+    virtual bool loadScene(RkStream& in);
+    virtual bool saveConfig(RkStream& out);
+    virtual bool loadConfig(RkStream& in);
+
+    void addProperties(RkPropertyList& list) override;
 
     // Timing: called first in every frame.
     void frameStep();
@@ -56,6 +65,7 @@ public:
     void setJobThreadValue(u32 index, void* value);
     // The clamping setter of mJobThreadNum: 0 becomes 1, at most 8 and the logical processors.
     void setJobThreadNum(u32 count);
+    u32 jobThreadNum() const { return mJobThreadNum; }
     u32 activeJobThreads() const { return mActiveJobThreads; }
     bool jobThreadsStarted() const { return mJobThreadsStarted; }
 

@@ -1,6 +1,11 @@
 #include "app/skeleton_main.h"
 
+#include <cstdio>
+
 #include "foundation/categories.h"
+#include "foundation/file.h"
+#include "foundation/file_stream.h"
+#include "foundation/property.h"
 
 RK_REGISTER_CLASS(sSkeletonMain, sMain)
 
@@ -60,6 +65,24 @@ sSkeletonMain::sSkeletonMain(RkFrameClock* clock) : sMain(clock)
     }
     if (mpArea)
         mpArea->requestJump("aTitle");
+    loadStartupScene();
+}
+
+void sSkeletonMain::loadStartupScene()
+{
+    // Any published member of any system may be overridden by this optional file.
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s\\%s", mpResource ? mpResource->resourceFolder() : "resource",
+                  "romstartup.lww");
+    if (!RkFile::exists(path))
+        return;
+    RkFile file;
+    if (!file.tryOpen(path, RkFile::MODE_READ))
+        return;
+    RkFileStream stream(&file);
+    cleanup();
+    loadScene(stream);
+    stream.close();
 }
 
 sSkeletonMain::~sSkeletonMain()
@@ -150,4 +173,32 @@ void sSkeletonMain::move()
     trace("endFrame", mpRender);
     mpRender->endFrame();
     moveEach({mpCapture});
+}
+
+void sSkeletonMain::addProperties(RkPropertyList& list)
+{
+    sMain::addProperties(list);
+    list.addRef("mpRender", &mpRender, this);
+    list.addRef("mpShader", &mpShader, this);
+    list.addRef("mpUnit", &mpUnit, this);
+    list.addRef("mpTool", &mpTool, this);
+    list.addRef("mpArea", &mpArea, this);
+    list.addRef("mpResource", &mpResource, this);
+    list.addRef("mpCamera", &mpCamera, this);
+    list.addRef("mpPad", &mpPad, this);
+    list.addRef("mpMouse", &mpMouse, this);
+    list.addRef("mpKeyboard", &mpKeyboard, this);
+    list.addRef("mpPrim", &mpPrim, this);
+    list.addRef("mpEffect", &mpEffect, this);
+    list.addRef("mpEffectVFR", &mpEffectVFR, this);
+    list.addRef("mpCollision", &mpCollision, this);
+    list.addRef("mpPathFinding", &mpPathFinding, this);
+    list.addRef("mpLight", &mpLight, this);
+    list.addRef("mpGpuParticle", &mpGpuParticle, this);
+    list.addRef("mpSound", &mpSound, this);
+    list.addRef("mpCapture", &mpCapture, this);
+    list.addRef("mpVibration", &mpVibration, this);
+    list.addRef("mpBenchmark", &mpBenchmark, this);
+    list.addRef("mpFont", &mpFont, this);
+    list.addRef("mpGame", &mpGame, this);
 }

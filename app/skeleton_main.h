@@ -18,6 +18,7 @@ public:
     ~sSkeletonMain() override;
 
     void cleanup() override;
+    void addProperties(RkPropertyList& list) override;
     void move() override;
     // False when a category heap or a system could not be created.
     bool isComplete() const { return mComplete; }
@@ -47,6 +48,7 @@ public:
     sGame* mpGame = nullptr;
 
 private:
+    void loadStartupScene();
     template <class T> void create(T*& member);
     template <class T> void destroy(T*& member);
     static void trace(const char* step, const cSystem* system)

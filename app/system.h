@@ -45,8 +45,15 @@ private:
 // Sets a system's global pointer for the lifetime of the system.
 template <class T> class RkSystemPointer {
 public:
-    explicit RkSystemPointer(T* self) { T::sInstance = self; }
-    ~RkSystemPointer() { T::sInstance = nullptr; }
+    explicit RkSystemPointer(T* self) : mSelf(self) { T::sInstance = self; }
+    ~RkSystemPointer()
+    {
+        if (T::sInstance == mSelf) // a second instance going away leaves the first one reachable
+            T::sInstance = nullptr;
+    }
     RkSystemPointer(const RkSystemPointer&) = delete;
     RkSystemPointer& operator=(const RkSystemPointer&) = delete;
+
+private:
+    T* mSelf;
 };

@@ -1,5 +1,7 @@
 #include "foundation/property.h"
 
+#include "foundation/string.h"
+
 #include <cstring>
 #include <mutex>
 
@@ -15,7 +17,7 @@ constexpr u8 kPointer = sizeof(void*);
 constexpr TypeInfo kTypes[RK_PT_BUILTIN_COUNT + 1] = {
     {"undefined", 0}, {"class", 0},      {"classref", kPointer}, {"bool", 1},       {"u8", 1},
     {"u16", 2},       {"u32", 4},        {"u64", 8},             {"s8", 1},         {"s16", 2},
-    {"s32", 4},       {"s64", 8},        {"f32", 4},             {"f64", 8},        {"string", kPointer},
+    {"s32", 4},       {"s64", 8},        {"f32", 4},             {"f64", 8},        {"string", u8(sizeof(RkString))},
     {"color", 4},     {"point", 8},      {"size", 8},            {"rect", 16},      {"matrix44", 64},
     {"vector3", 16},  {"vector4", 16},   {"quaternion", 16},     {"property", u8(sizeof(RkProperty))},
     {"event", 0},     {"group", 0},      {"pagebegin", 0},       {"pageend", 0},    {"event32", 0},
@@ -119,7 +121,10 @@ bool RkProperty::read(void* out, size_t size) const
     void* at = address();
     if (!at)
         return false;
-    std::memcpy(out, at, size);
+    if (type == RK_PT_STRING) // shared by reference: copy the handle, not its bytes
+        *static_cast<RkString*>(out) = *static_cast<const RkString*>(at);
+    else
+        std::memcpy(out, at, size);
     return true;
 }
 
@@ -142,7 +147,10 @@ bool RkProperty::write(const void* in, size_t size)
     void* at = address();
     if (!at)
         return false;
-    std::memcpy(at, in, size);
+    if (type == RK_PT_STRING)
+        *static_cast<RkString*>(at) = *static_cast<const RkString*>(in);
+    else
+        std::memcpy(at, in, size);
     return true;
 }
 
@@ -338,4 +346,46 @@ RkProperty* RkPropertyList::entryAt(u32 index) const
     for (; entry && index > 0; --index)
         entry = entry->newer;
     return entry;
+}
+
+namespace {
+RkPropertyTypeHandler* gHandlers[16] = {};
+std::mutex gHandlersLock;
+} // namespace
+
+u16 rkRegisterPropertyTypeHandler(RkPropertyTypeHandler* handler)
+{
+    std::lock_guard<std::mutex> lock(gHandlersLock);
+    for (u16 i = 0; i < 16; ++i) {
+        if (!gHandlers[i]) {
+            gHandlers[i] = handler;
+            return u16(RK_PT_CUSTOM + i);
+        }
+    }
+    return 0;
+}
+
+void rkUnregisterPropertyTypeHandler(RkPropertyTypeHandler* handler)
+{
+    std::lock_guard<std::mutex> lock(gHandlersLock);
+    for (auto& slot : gHandlers)
+        if (slot == handler)
+            slot = nullptr;
+}
+
+RkPropertyTypeHandler* rkPropertyTypeHandler(u16 type)
+{
+    if (type < RK_PT_CUSTOM || type >= RK_PT_CUSTOM + 16)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(gHandlersLock);
+    return gHandlers[type - RK_PT_CUSTOM];
+}
+
+u16 rkResourcePropertyType()
+{
+    std::lock_guard<std::mutex> lock(gHandlersLock);
+    for (u16 i = 0; i < 16; ++i)
+        if (gHandlers[i] && std::strcmp(gHandlers[i]->typeName(), "resource") == 0)
+            return u16(RK_PT_CUSTOM + i);
+    return RK_PT_CUSTOM;
 }

@@ -2,6 +2,7 @@
 // Reflected members: every class lists its members (name, type, attributes, where the value
 // lives) so editors, the settings catalogue and the XML text form work without per-class code.
 #include <type_traits>
+#include <vector>
 
 #include "foundation/object.h"
 
@@ -116,6 +117,20 @@ public:
         return addMember(name, type, attr, owner, const_cast<std::remove_const_t<T>*>(member));
     }
 
+    // A pointer member: the reader only ever stores an object of class T (or a descendant) in it.
+    template <class T> RkProperty* addRef(const char* name, T** member, RkObject* owner, u16 attr = 0)
+    {
+        RkProperty* entry = addMember(name, RK_PT_CLASSREF, attr, owner, member);
+        if (entry)
+            entry->p3 = &T::sClassInfo;
+        return entry;
+    }
+    // An embedded object member.
+    template <class T> RkProperty* addObject(const char* name, T* member, RkObject* owner, u16 attr = 0)
+    {
+        return addMember(name, RK_PT_CLASS, attr, owner, static_cast<RkObject*>(member));
+    }
+
     // Walking order is the order of adding.
     RkProperty* first() const { return mOldest; }
     static RkProperty* next(const RkProperty* entry) { return entry->newer; }
@@ -135,6 +150,26 @@ private:
     u32 mCount = 0;
     bool mOverflowed = false;
 };
+
+struct RkTextPair;
+
+// Serves property types from code RK_PT_CUSTOM on (the resource manager registers the only one,
+// "resource"). The text form is "ctype" = typeName(), then the handler's own pairs.
+class RkPropertyTypeHandler {
+public:
+    virtual ~RkPropertyTypeHandler() = default;
+    virtual const char* typeName() const = 0;
+    virtual void writeAttributes(const RkProperty& entry, std::vector<RkTextPair>& out) = 0;
+    // `values` are the attribute texts after "ctype", in the order writeAttributes gives them.
+    virtual bool readAttributes(RkProperty& entry, const char* const* values, size_t count) = 0;
+};
+
+// The code the handler serves, or 0 when all 16 places are taken.
+u16 rkRegisterPropertyTypeHandler(RkPropertyTypeHandler* handler);
+void rkUnregisterPropertyTypeHandler(RkPropertyTypeHandler* handler);
+RkPropertyTypeHandler* rkPropertyTypeHandler(u16 type);
+// The code resource references use: that of the handler named "resource", else RK_PT_CUSTOM.
+u16 rkResourcePropertyType();
 
 // Accessor adapters from member functions:
 //   list.addAccessor("mFrameWait", RK_PT_BOOL, 0, this, rkGetter<&sMain::frameWait>,
