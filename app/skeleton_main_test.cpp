@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/fake_frame_clock.h"
 #include "foundation/allocator.h"
+#include "foundation/memory_stream.h"
 
 namespace {
 
@@ -107,6 +111,73 @@ TEST_F(SkeletonMain, RunsFramesWithTheJobThreads)
     }
     EXPECT_EQ(ran.load(), 50);
     EXPECT_NEAR(main.mDeltaTime, 1.0f, 0.05f);
+}
+
+} // namespace
+
+namespace {
+
+// Runs the body with the working directory inside a fresh folder, as the program runs inside
+// its data root.
+struct InDataRoot {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path root;
+    InDataRoot()
+    {
+        static int serial = 0;
+        root = std::filesystem::temp_directory_path() /
+               ("qvt-root-" + std::to_string(std::random_device{}()) + "-" + std::to_string(serial++));
+        std::filesystem::create_directories(root / "resource");
+        std::filesystem::current_path(root);
+    }
+    ~InDataRoot()
+    {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(root);
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root / "resource" / name, std::ios::binary) << text;
+    }
+};
+
+TEST_F(SkeletonMain, StartupSceneOverridesPublishedMembers)
+{
+    FakeFrameClock clock;
+    std::string scene;
+    {
+        sSkeletonMain main(&clock);
+        main.mGlobalSpeed = 0.5f;
+        main.mDeltaTimeLimite = 8.0f;
+        RkMemoryStream out;
+        ASSERT_TRUE(main.saveScene(out));
+        scene.assign(reinterpret_cast<const char*>(out.data()), out.getSize());
+    }
+    EXPECT_NE(scene.find("<class name=\"Loomwork Scene 1.0\" type=\"sSkeletonMain\" id=\"0\">"), std::string::npos);
+    EXPECT_NE(scene.find("<classref name=\"mpGame\" type=\"sGame\""), std::string::npos);
+
+    InDataRoot root;
+    root.write("romstartup.lww", scene);
+    gLog.clear();
+    sSkeletonMain main(&clock);
+    EXPECT_EQ(main.mGlobalSpeed, 0.5f);
+    EXPECT_EQ(main.mDeltaTimeLimite, 8.0f);
+    EXPECT_EQ(main.mFps, 30.0f);
+    EXPECT_EQ(stepsOf("cleanup").size(), 23u); // the systems were emptied before the file applied
+}
+
+TEST_F(SkeletonMain, DamagedStartupSceneIsIgnored)
+{
+    FakeFrameClock clock;
+    InDataRoot root;
+    root.write("romstartup.lww",
+               "<class name=\"Loomwork Scene 1.0\" type=\"sSkeletonMain\" id=\"0\"><f32 name=\"mGlobalSpeed\" "
+               "value=\"2\"/><classref name=\"mpRender\" type=\"sUnit\" id=\"1\"/></class>");
+    sSkeletonMain main(&clock);
+    EXPECT_TRUE(main.isComplete());
+    EXPECT_EQ(main.mpRender, sRender::sInstance);
+    EXPECT_NE(sUnit::sInstance, nullptr);
+    EXPECT_EQ(sUnit::sInstance, main.mpUnit);
 }
 
 } // namespace
