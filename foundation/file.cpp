@@ -137,6 +137,20 @@ void RkFile::readDirect(u8* destination, u64 position, size_t count)
     std::memset(destination + got, 0, count - size_t(got));
 }
 
+void RkFile::readLeadingPartialSector(u8*& out, u64& position, size_t& left)
+{
+    u64 within = position % kSectorSize;
+    if (within == 0)
+        return;
+    u64 sector = position - within;
+    size_t valid = readSector(sector);
+    size_t n = std::min<size_t>(left, kSectorSize - within);
+    copyFromSector(out, sector, valid, position, n);
+    out += n;
+    position += n;
+    left -= n;
+}
+
 size_t RkFile::read(void* buffer, size_t count)
 {
     if (!isReadable() || !buffer)
@@ -155,15 +169,7 @@ size_t RkFile::read(void* buffer, size_t count)
     u64 position = mPosition;
     size_t left = count;
 
-    if (u64 within = position % kSectorSize) {
-        u64 sector = position - within;
-        size_t valid = readSector(sector);
-        size_t n = std::min<size_t>(left, kSectorSize - within);
-        copyFromSector(out, sector, valid, position, n);
-        out += n;
-        position += n;
-        left -= n;
-    }
+    readLeadingPartialSector(out, position, left);
     if (size_t whole = left - left % kSectorSize) {
         readDirect(out, position, whole);
         out += whole;
@@ -193,15 +199,7 @@ size_t RkFile::readAsync(void* buffer, size_t count)
     u64 position = mPosition;
     size_t left = count;
 
-    if (u64 within = position % kSectorSize) {
-        u64 sector = position - within;
-        size_t valid = readSector(sector);
-        size_t n = std::min<size_t>(left, kSectorSize - within);
-        copyFromSector(out, sector, valid, position, n);
-        out += n;
-        position += n;
-        left -= n;
-    }
+    readLeadingPartialSector(out, position, left);
     size_t whole = left - left % kSectorSize;
     if (size_t tail = left - whole) {
         u64 sector = position + whole;

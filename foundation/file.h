@@ -70,6 +70,9 @@ private:
     size_t readSector(u64 sectorStart);
     void copyFromSector(u8* destination, u64 sectorStart, size_t validBytes, u64 position, size_t count);
     void readDirect(u8* destination, u64 position, size_t count);
+    // Copies the part of a read that lies in the sector `position` starts inside, if any, and
+    // moves the cursor past it.
+    void readLeadingPartialSector(u8*& out, u64& position, size_t& left);
     size_t clampToFile(size_t count) const;
     [[noreturn]] void fail(int error) const;
 
