@@ -5,6 +5,7 @@
 
 #include "foundation/default_allocator.h"
 #include "foundation/fatal.h"
+#include "foundation/property.h"
 #include "platform/thread.h"
 
 RK_REGISTER_ABSTRACT_CLASS(RkAllocator, RkObject)
@@ -128,4 +129,21 @@ void rkFreeAnywhere(void* p)
                 owner = t.entries[i];
     }
     (owner ? owner : &rkDefaultAllocator())->free(p);
+}
+
+void RkAllocator::addProperties(RkPropertyList& list)
+{
+    list.add("mName", RK_PT_CSTRING, &mName, this, RK_PA_READONLY);
+    list.add("mType", RK_PT_U16, &mType, this, RK_PA_READONLY);
+    list.add("mAttr", RK_PT_U16, &mAttr, this);
+    list.add("mTotalSize", RK_PT_U32, &mTotalSize, this, RK_PA_READONLY);
+    list.add("mUsedSize", RK_PT_U32, &mUsedSize, this, RK_PA_READONLY);
+    list.add("mMaxUsedSize", RK_PT_U32, &mMaxUsedSize, this, RK_PA_READONLY);
+    auto computed = [&](const char* name, RkProperty::Getter get) {
+        list.addAccessor(name, RK_PT_U32, RK_PA_READONLY | RK_PA_NOSAVE, this, get, nullptr);
+    };
+    computed("Total", [](RkObject* o, void* out) { *static_cast<u32*>(out) = static_cast<RkAllocator*>(o)->mTotalSize; });
+    computed("Used", [](RkObject* o, void* out) { *static_cast<u32*>(out) = static_cast<RkAllocator*>(o)->mUsedSize; });
+    computed("Avail", [](RkObject* o, void* out) { *static_cast<u32*>(out) = static_cast<RkAllocator*>(o)->availableSize(); });
+    computed("Map", [](RkObject* o, void* out) { *static_cast<u32*>(out) = static_cast<RkAllocator*>(o)->mUsedSize; });
 }

@@ -27,6 +27,7 @@ public:
     virtual size_t getSize(void* p) = 0;
     // True when `p` lies in memory this allocator manages.
     virtual bool owns(const void* p) const = 0;
+    void addProperties(RkPropertyList& list) override;
 
     const char* name() const { return mName; }
     u16 type() const { return mType; }

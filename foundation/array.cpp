@@ -1,5 +1,7 @@
 #include "foundation/array.h"
 
+#include "foundation/property.h"
+
 #include <cstring>
 
 #include "foundation/category.h"
@@ -87,4 +89,16 @@ bool RkArray::set(u32 index, RkObject* object)
         return false;
     mpArray[index] = object;
     return true;
+}
+
+void RkArray::addProperties(RkPropertyList& list)
+{
+    list.add("mAutoDelete", RK_PT_BOOL, &mAutoDelete, this);
+    list.add("mLength", RK_PT_U32, &mLength, this, RK_PA_READONLY);
+    list.addAccessorArray(
+        "mpArray", RK_PT_CLASSREF, 0, this,
+        [](RkObject* o, u32 i, void* out) { *static_cast<RkObject**>(out) = static_cast<RkArray*>(o)->get(i); },
+        [](RkObject* o) { return static_cast<RkArray*>(o)->length(); },
+        [](RkObject* o, u32 i, const void* in) { static_cast<RkArray*>(o)->set(i, *static_cast<RkObject* const*>(in)); },
+        [](RkObject* o, u32 n) { static_cast<RkArray*>(o)->resize(n); });
 }

@@ -35,6 +35,7 @@ public:
     // False outside the length. An owning array does not delete the pointer it replaces.
     bool set(u32 index, RkObject* object);
     RkObject** data() const { return mpArray; }
+    void addProperties(RkPropertyList& list) override;
 
     bool mAutoDelete = false;
     u32 mLength = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/asan.h"
 #include "foundation/fatal.h"
+#include "foundation/property.h"
 #include "platform/memory_region.h"
 
 RK_REGISTER_CLASS(RkBlockAllocator, RkAllocator)
@@ -76,4 +77,12 @@ bool RkBlockAllocator::owns(const void* p) const
 {
     auto address = static_cast<const u8*>(p);
     return mBase && address >= mBase && address < mBase + mTotalSize;
+}
+
+void RkBlockAllocator::addProperties(RkPropertyList& list)
+{
+    RkAllocator::addProperties(list);
+    list.add("mBlockNum", RK_PT_U32, &mBlockNum, this, RK_PA_READONLY);
+    list.add("mBlockSize", RK_PT_U32, &mBlockSize, this, RK_PA_READONLY);
+    list.add("mEmptyPt", RK_PT_U32, &mEmptyPt, this, RK_PA_READONLY);
 }

@@ -14,6 +14,7 @@ public:
     void free(void* p) override;
     size_t getSize(void* p) override;
     bool owns(const void* p) const override;
+    void addProperties(RkPropertyList& list) override;
 
     u32 mBlockNum = 0;
     u32 mBlockSize = 0;

@@ -1,5 +1,7 @@
 #include "foundation/file.h"
 
+#include "foundation/property.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -398,4 +400,17 @@ const char* RkFile::FileInfo::type() const
     const char* name = mName.c_str();
     const char* dot = std::strchr(name, '.');
     return dot && dot != name ? dot + 1 : "";
+}
+
+void RkFile::FileInfo::addProperties(RkPropertyList& list)
+{
+    list.add("mName", RK_PT_STRING, &mName, this);
+    list.add("mSize", RK_PT_U64, &mSize, this);
+    list.add("mAttr", RK_PT_U32, &mAttr, this);
+    list.addAccessor("Type", RK_PT_CSTRING, RK_PA_READONLY | RK_PA_NOSAVE, this,
+                     [](RkObject* o, void* out) { *static_cast<const char**>(out) = static_cast<FileInfo*>(o)->type(); },
+                     nullptr);
+    list.add("mCreation", RK_PT_TIME, &mCreation, this);
+    list.add("mLastAccess", RK_PT_TIME, &mLastAccess, this);
+    list.add("mLastWrite", RK_PT_TIME, &mLastWrite, this);
 }

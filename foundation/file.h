@@ -117,6 +117,7 @@ public:
     // "Folder" for a directory, else the text after the first '.' of a name that does not
     // start with one, else "".
     const char* type() const;
+    void addProperties(RkPropertyList& list) override;
 
     u64 mSize = 0;
     RkString mName;

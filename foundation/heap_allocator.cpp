@@ -5,6 +5,7 @@
 
 #include "foundation/asan.h"
 #include "foundation/fatal.h"
+#include "foundation/property.h"
 #include "platform/memory_region.h"
 
 RK_REGISTER_CLASS(RkHeapAllocator, RkAllocator)
@@ -290,3 +291,15 @@ RK_NO_ASAN bool RkHeapAllocator::checkIntegrity(std::string* why) const
         return fail("free list misses blocks with free space");
     return true;
 }
+
+void RkHeapAllocator::addProperties(RkPropertyList& list)
+{
+    RkAllocator::addProperties(list);
+    list.add("mRealSize", RK_PT_U32, &mRealSize, this, RK_PA_READONLY);
+    list.add("mBreakNo", RK_PT_U32, &mBreakNo, this);
+    list.addAccessor("CalledNo", RK_PT_U32, RK_PA_READONLY | RK_PA_NOSAVE, this,
+                     [](RkObject* o, void* out) { *static_cast<u32*>(out) = static_cast<RkHeapAllocator*>(o)->calledNo(); },
+                     nullptr);
+}
+
+RK_NO_ASAN u32 RkHeapAllocator::calledNo() const { return mBase ? at(0)->counter : 0; }

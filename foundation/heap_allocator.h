@@ -25,6 +25,7 @@ public:
     void free(void* p) override;
     size_t getSize(void* p) override;
     bool owns(const void* p) const override;
+    void addProperties(RkPropertyList& list) override;
 
     // The size class of a count of 16-byte units.
     static u32 sizeClass(u32 units);
@@ -35,6 +36,8 @@ public:
     // Free units in the tail of the region's first block.
     u32 firstBlockFreeUnits() const;
     u32 blockCount() const;
+    // The display counter kept in the first block's header.
+    u32 calledNo() const;
 
     u32 mRealSize = 0;
     u32 mBreakNo = 0;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "foundation/array.h"
+#include "foundation/heap_allocator.h"
 #include "foundation/memory_stream.h"
 #include "foundation/property.h"
 #include "foundation/string.h"
@@ -87,8 +89,16 @@ public:
     }
 };
 
+class tBag : public RkObject {
+    RK_CLASS(tBag)
+public:
+    RkArray mItems{true};
+    void addProperties(RkPropertyList& list) override { list.addObject("mItems", &mItems, this); }
+};
+
 } // namespace
 
+RK_REGISTER_CLASS(tBag, RkObject)
 RK_REGISTER_CLASS(tLeaf, RkObject)
 RK_REGISTER_CLASS(tOtherLeaf, tLeaf)
 RK_REGISTER_CLASS(tNode, RkObject)
@@ -310,6 +320,48 @@ TEST(ObjectFile, NullAndUnknownReferencesReadAsNull)
     ASSERT_TRUE(readText(text, &node));
     EXPECT_EQ(node.mpLeaf, nullptr);
     EXPECT_EQ(leaf.mValue, 5u);
+}
+
+TEST(ObjectFile, OwningArraysOfReferencesRoundTrip)
+{
+    tBag bag;
+    for (u32 v : {1u, 2u, 3u}) {
+        auto* leaf = new tLeaf;
+        leaf->mValue = v;
+        bag.mItems.add(leaf);
+    }
+    bag.mItems.add(bag.mItems[0]); // the first leaf twice
+    bag.mItems.mAutoDelete = false; // it cannot own one leaf twice
+    std::string text = writeText(&bag);
+    EXPECT_NE(text.find("<u32 name=\"mLength\" value=\"4\"/>"), std::string::npos);
+
+    tBag copy;
+    copy.mItems.mAutoDelete = false;
+    std::string error;
+    ASSERT_TRUE(readText(text, &copy, &error)) << error;
+    ASSERT_EQ(copy.mItems.length(), 4u);
+    EXPECT_EQ(copy.mItems[0], copy.mItems[3]);
+    EXPECT_EQ(static_cast<tLeaf*>(copy.mItems[2])->mValue, 3u);
+    for (u32 i = 0; i < 3; ++i) {
+        delete copy.mItems[i];
+        delete bag.mItems[i];
+    }
+}
+
+TEST(ObjectFile, AllocatorsPublishTheirStatistics)
+{
+    RkHeapAllocator heap(0, "Listed", 1 << 16);
+    void* p = heap.alloc(100, 16);
+    std::string text = writeText(&heap);
+    EXPECT_NE(text.find("<cstring name=\"mName\" value=\"Listed\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<u32 name=\"mUsedSize\" value=\"160\"/>"), std::string::npos);
+    EXPECT_EQ(text.find("Avail"), std::string::npos); // computed entries are not saved
+    RkPropertyList list;
+    heap.addProperties(list);
+    u32 avail = 0;
+    ASSERT_TRUE(list.findEntry("Avail")->get(avail));
+    EXPECT_EQ(avail, (1u << 16) - 160);
+    heap.free(p);
 }
 
 TEST(ObjectFile, UnwritableStreamWritesNothing)
