@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-RK_REGISTER_CLASS(sResource, cSystem)
 RK_REGISTER_CLASS(sUnit, cSystem)
 RK_REGISTER_CLASS(sRender, cSystem)
 RK_REGISTER_CLASS(sCamera, cSystem)

@@ -15,13 +15,6 @@ private:                                                                        
                                                                                                    \
 public:
 
-class sResource : public cSystem {
-    QT_SYSTEM_BODY(sResource)
-    void stopLoader() {}
-    // The folder of text resources and loose files, under the data root.
-    const char* resourceFolder() const { return "resource"; }
-};
-
 class sUnit : public cSystem {
     QT_SYSTEM_BODY(sUnit)
     // Second pass over every move line, after all systems have moved.

@@ -371,4 +371,16 @@ int64_t AsyncRead::wait(int& error)
     return int64_t(done);
 }
 
+std::string executableDirectory()
+{
+    char path[4096];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    path[n] = 0;
+    std::string full(path);
+    size_t slash = full.rfind('/');
+    return slash == std::string::npos ? std::string() : full.substr(0, slash == 0 ? 1 : slash);
+}
+
 } // namespace platform

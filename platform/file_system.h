@@ -62,6 +62,8 @@ bool removeFile(const std::string& path);
 bool syncDirectory(const std::string& directory);
 // Empty when the system cannot tell.
 std::string currentDirectory();
+// The folder that holds the running program; empty when the system cannot tell.
+std::string executableDirectory();
 
 // The entry names of a directory, "." and ".." included, in byte order. False when the
 // directory cannot be read.

@@ -1,0 +1,119 @@
+#include "tools/content_builder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tools/config_table_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A source turns into one output file with another suffix.
+struct Converter {
+    const char* sourceSuffix;
+    const char* outputSuffix;
+    bool (*convert)(const std::string& source, std::vector<u8>& out, std::string& error);
+};
+
+const Converter kConverters[] = {
+    {".cfg.txt", ".cfg", buildConfigTable},
+};
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool readFile(const fs::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeFile(const fs::path& path, const std::vector<u8>& bytes)
+{
+    std::error_code ignored;
+    fs::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+} // namespace
+
+ContentBuildReport buildContent(const std::string& contentRoot, const std::string& outputRoot)
+{
+    ContentBuildReport report;
+    std::error_code ec;
+    const fs::path source(contentRoot);
+    const fs::path target(outputRoot);
+    const fs::path staging = target.string() + ".building";
+    if (!fs::is_directory(source, ec)) {
+        report.error = "no content folder at " + contentRoot;
+        return report;
+    }
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging / "nativePC", ec);
+    fs::create_directories(staging / "resource", ec);
+    if (ec) {
+        report.error = "cannot create " + staging.string() + ": " + ec.message();
+        return report;
+    }
+
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && it->path().filename().string()[0] != '.') // placeholders such as .keep
+            files.push_back(it->path());
+    if (ec) {
+        report.error = "cannot read " + contentRoot + ": " + ec.message();
+        return report;
+    }
+
+    for (const fs::path& file : files) {
+        std::string relative = fs::relative(file, source).generic_string();
+        const Converter* converter = nullptr;
+        for (const Converter& c : kConverters)
+            if (endsWith(relative, c.sourceSuffix))
+                converter = &c;
+        if (!converter) {
+            fs::create_directories((staging / relative).parent_path(), ec);
+            fs::copy_file(file, staging / relative, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                report.error = relative + ": " + ec.message();
+                return report;
+            }
+            ++report.copied;
+            continue;
+        }
+        std::string text, error;
+        std::vector<u8> bytes;
+        if (!readFile(file, text)) {
+            report.error = relative + ": cannot be read";
+            return report;
+        }
+        if (!converter->convert(text, bytes, error)) {
+            report.error = relative + ": " + error;
+            return report;
+        }
+        std::string output = relative.substr(0, relative.size() - std::string(converter->sourceSuffix).size()) +
+                             converter->outputSuffix;
+        if (!writeFile(staging / output, bytes)) {
+            report.error = output + ": cannot be written";
+            return report;
+        }
+        ++report.converted;
+    }
+
+    fs::remove_all(target, ec);
+    fs::rename(staging, target, ec);
+    if (ec)
+        report.error = "cannot move the tree into place at " + outputRoot + ": " + ec.message();
+    return report;
+}
