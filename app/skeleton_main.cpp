@@ -1,5 +1,7 @@
 #include "app/skeleton_main.h"
 
+#include <cstdio>
+
 #include "foundation/categories.h"
 
 RK_REGISTER_CLASS(sSkeletonMain, sMain)
@@ -59,7 +61,18 @@ sSkeletonMain::sSkeletonMain(RkFrameClock* clock) : sMain(clock)
         mpBenchmark->registerBenchmark("bench demo", "aDemo", 7320);
     }
     if (mpArea)
-        mpArea->requestJump("aTitle");
+        requestStartArea();
+}
+
+void sSkeletonMain::requestStartArea()
+{
+    RkClassInfo* start = RkClassInfo::findClassByName(kStartArea);
+    if (!start || start->isAbstract() || !start->isKindOf(&cArea::sClassInfo)) {
+        std::fprintf(stderr, "sSkeletonMain: there is no area class %s; the start-up jump goes nowhere.\n",
+                     kStartArea);
+        return;
+    }
+    mpArea->requestJump(start);
 }
 
 sSkeletonMain::~sSkeletonMain()
