@@ -95,7 +95,7 @@ public:
 private:
     friend class sUnit;
     friend class cUnitHandle;
-    friend class LineWalk;
+    friend class MoveLineWalk;
 
     void setBits(u32 bits, bool on);
     void setField(u32 mask, u32 value);

@@ -5,8 +5,8 @@
 //
 // Every unit owns one slot of a process-wide table; a handle is the slot number and the slot's
 // generation at the time the handle was taken. Deleting the unit advances the generation.
-// Resolving is lock-free; units are deleted on the main thread outside job dispatches, so a
-// unit a job resolved stays valid until the dispatch ends.
+// Resolving is lock-free. Units on lines are deleted on the main thread outside job dispatches,
+// so a unit that a job resolved stays valid until the dispatch ends.
 #include <atomic>
 
 #include "scene/unit.h"

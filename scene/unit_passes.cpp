@@ -1,6 +1,6 @@
 // The three move passes over the lines.
 #include "app/main_system.h"
-#include "scene/unit_line_walk.h"
+#include "scene/move_line_walk.h"
 #include "scene/unit_system.h"
 
 namespace {
@@ -68,7 +68,7 @@ void sUnit::moveLine(u32 number)
     const sMain* main = sMain::sInstance;
     const f32 step = line->mDeltaTime * (main ? main->mDeltaTime : 1.0f);
     UnitJobs jobs(line->mParallel);
-    for (LineWalk walk(*this, *line); cUnit* unit = walk.next();) {
+    for (MoveLineWalk walk(*this, *line); cUnit* unit = walk.next();) {
         unit->mDeltaTime = step;
         switch (unit->state()) {
         case cUnit::kCreated:
@@ -99,7 +99,7 @@ void sUnit::moveLineB(u32 number)
     if (!line)
         return;
     UnitJobs jobs(line->mParallel);
-    for (LineWalk walk(*this, *line); cUnit* unit = walk.next();)
+    for (MoveLineWalk walk(*this, *line); cUnit* unit = walk.next();)
         if (unit->isMoved())
             jobs.run(&moveBJob, unit);
     jobs.finish();
@@ -110,7 +110,7 @@ void sUnit::moveLineC(u32 number)
     MoveLine* line = lineToMove(number);
     if (!line)
         return;
-    for (LineWalk walk(*this, *line); cUnit* unit = walk.next();)
+    for (MoveLineWalk walk(*this, *line); cUnit* unit = walk.next();)
         if (unit->isMoved())
             unit->moveC();
 }

@@ -1,7 +1,7 @@
 #include "scene/unit_system.h"
 
 #include "app/main_system.h"
-#include "scene/unit_line_walk.h"
+#include "scene/move_line_walk.h"
 
 RK_REGISTER_CLASS(sUnit, cSystem)
 RK_REGISTER_CLASS(sUnit::MoveLine, RkObject)
@@ -69,7 +69,7 @@ bool sUnit::removeUnit(cUnit* unit)
     if (number >= kLineCount)
         return false;
     MoveLine& line = mMoveLine[number];
-    LineWalk::unitLeaving(line, unit);
+    MoveLineWalk::unitLeaving(line, unit);
     (unit->mpPrev ? unit->mpPrev->mpNext : line.mpFirst) = unit->mpNext;
     (unit->mpNext ? unit->mpNext->mpPrev : line.mpLast) = unit->mpPrev;
     unit->mpNext = nullptr;
@@ -83,7 +83,7 @@ void sUnit::killLine(u32 number)
     if (number >= kLineCount)
         return;
     Lock lock(*this);
-    for (LineWalk walk(*this, mMoveLine[number]); cUnit* unit = walk.next();)
+    for (MoveLineWalk walk(*this, mMoveLine[number]); cUnit* unit = walk.next();)
         unit->kill();
 }
 
@@ -111,13 +111,13 @@ void sUnit::drawAll(cDrawContext& context)
     for (MoveLine& line : mMoveLine) {
         if (!line.mTrans)
             continue;
-        for (LineWalk walk(*this, line); cUnit* unit = walk.next();)
+        for (MoveLineWalk walk(*this, line); cUnit* unit = walk.next();)
             if (unit->drawsIn(context))
                 unit->draw(context);
     }
 }
 
-LineWalk::LineWalk(sUnit& system, sUnit::MoveLine& line) : mSystem(system), mLine(line)
+MoveLineWalk::MoveLineWalk(sUnit& system, sUnit::MoveLine& line) : mSystem(system), mLine(line)
 {
     cSystem::Lock lock(mSystem);
     mpNext = line.mpFirst;
@@ -125,10 +125,10 @@ LineWalk::LineWalk(sUnit& system, sUnit::MoveLine& line) : mSystem(system), mLin
     line.mpWalks = this;
 }
 
-LineWalk::~LineWalk()
+MoveLineWalk::~MoveLineWalk()
 {
     cSystem::Lock lock(mSystem);
-    for (LineWalk** link = &mLine.mpWalks; *link; link = &(*link)->mpOuter) {
+    for (MoveLineWalk** link = &mLine.mpWalks; *link; link = &(*link)->mpOuter) {
         if (*link == this) {
             *link = mpOuter;
             break;
@@ -136,7 +136,7 @@ LineWalk::~LineWalk()
     }
 }
 
-cUnit* LineWalk::next()
+cUnit* MoveLineWalk::next()
 {
     cSystem::Lock lock(mSystem);
     cUnit* unit = mpNext;
@@ -145,9 +145,9 @@ cUnit* LineWalk::next()
     return unit;
 }
 
-void LineWalk::unitLeaving(sUnit::MoveLine& line, const cUnit* unit)
+void MoveLineWalk::unitLeaving(sUnit::MoveLine& line, const cUnit* unit)
 {
-    for (LineWalk* walk = line.mpWalks; walk; walk = walk->mpOuter)
+    for (MoveLineWalk* walk = line.mpWalks; walk; walk = walk->mpOuter)
         if (walk->mpNext == unit)
             walk->mpNext = unit->mpNext;
 }

@@ -7,7 +7,7 @@
 #include "app/system.h"
 #include "scene/unit.h"
 
-class LineWalk;
+class MoveLineWalk;
 
 class sUnit : public cSystem {
     RK_CLASS(sUnit)
@@ -37,11 +37,11 @@ public:
 
     private:
         friend class sUnit;
-        friend class LineWalk;
+        friend class MoveLineWalk;
         u32 mNumber = cUnit::kNoLine;
         cUnit* mpFirst = nullptr;
         cUnit* mpLast = nullptr;
-        LineWalk* mpWalks = nullptr; // walks in progress, newest first
+        MoveLineWalk* mpWalks = nullptr; // walks in progress, newest first
     };
 
     sUnit();
@@ -54,12 +54,15 @@ public:
     // The main loop's second step: move pass C over all lines.
     void move2() { moveAllC(); }
 
+    // Move pass A of one line: states advance (init, kill, deletion), then active units move.
     virtual void moveLine(u32 line);
+    // Move pass C of one line, always on this thread.
     virtual void moveLineC(u32 line);
     virtual void moveAllC();
     virtual const char* lineName(u32 line) const;
     // Draws, line by line, every unit that takes part in the context's view and modes.
     virtual void drawAll(cDrawContext& context);
+    // Move pass B of one line; nothing in the engine calls it.
     virtual void moveLineB(u32 line);
 
     // Appends `unit` to line `line`. False for a null unit, a line out of range or a unit that
@@ -76,8 +79,7 @@ public:
     MoveLine mMoveLine[kLineCount];
 
 private:
-    friend class LineWalk;
-    // True when units move in this frame (paused main loop, or a skipped frame run).
+    // True when units move in this frame: the main loop is not paused, or it runs a skipped frame.
     static bool unitsMoveNow();
     // The line when a pass may move it now: units move this frame, and the line exists, is
     // not paused and is not empty.

@@ -5,12 +5,12 @@
 // early. Walks of one line may nest.
 #include "scene/unit_system.h"
 
-class LineWalk {
+class MoveLineWalk {
 public:
-    LineWalk(sUnit& system, sUnit::MoveLine& line);
-    ~LineWalk();
-    LineWalk(const LineWalk&) = delete;
-    LineWalk& operator=(const LineWalk&) = delete;
+    MoveLineWalk(sUnit& system, sUnit::MoveLine& line);
+    ~MoveLineWalk();
+    MoveLineWalk(const MoveLineWalk&) = delete;
+    MoveLineWalk& operator=(const MoveLineWalk&) = delete;
 
     // The next unit, or null at the end of the line.
     cUnit* next();
@@ -21,5 +21,5 @@ private:
     sUnit& mSystem;
     sUnit::MoveLine& mLine;
     cUnit* mpNext;
-    LineWalk* mpOuter;
+    MoveLineWalk* mpOuter;
 };
