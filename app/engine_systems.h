@@ -1,8 +1,9 @@
 #pragma once
 // The system singletons the main system creates (the unit and area systems live in scene/).
-// Most of them gain their work as the engine grows; until then each keeps its place in the creation, frame and destruction order and
-// offers the hooks the frame calls. The effect, collision, path-finding, GPU particle,
-// vibration and tool systems have no further duties in this program.
+// Most of them gain their work as the engine grows; until then each keeps its place in the
+// creation, frame and destruction order and offers the hooks the frame calls. The effect,
+// collision, path-finding, GPU particle, vibration and tool systems have no further duties in
+// this program.
 #include "app/system.h"
 
 #define QT_SYSTEM_BODY(T)                                                                          \
