@@ -1,8 +1,5 @@
 #include "app/engine_systems.h"
 
-#include <cstdio>
-
-RK_REGISTER_CLASS(sUnit, cSystem)
 RK_REGISTER_CLASS(sRender, cSystem)
 RK_REGISTER_CLASS(sCamera, cSystem)
 RK_REGISTER_CLASS(sShader, cSystem)
@@ -20,18 +17,12 @@ RK_REGISTER_CLASS(sCollision, cSystem)
 RK_REGISTER_CLASS(sPathFinding, cSystem)
 RK_REGISTER_CLASS(sLight, cSystem)
 RK_REGISTER_CLASS(sCapture, cSystem)
-RK_REGISTER_CLASS(sArea, cSystem)
 RK_REGISTER_CLASS(sGpuParticle, cSystem)
 RK_REGISTER_CLASS(sSoundN, cSystem)
 RK_REGISTER_CLASS(sVibration, cSystem)
 RK_REGISTER_CLASS(sBenchmark, cSystem)
 RK_REGISTER_CLASS(sFont, cSystem)
 RK_REGISTER_CLASS(sGame, cSystem)
-
-void sArea::requestJump(const char* areaClassName)
-{
-    std::fprintf(stderr, "sArea: no areas are built yet; the jump to %s is skipped.\n", areaClassName);
-}
 
 bool sBenchmark::registerBenchmark(const char* name, const char* areaClassName, u32 frames)
 {

@@ -1,8 +1,10 @@
 #pragma once
-// The system singletons the main system creates. Most of them gain their work as the engine
-// grows; until then each keeps its place in the creation, frame and destruction order and
-// offers the hooks the frame calls. The effect, collision, path-finding, GPU particle,
-// vibration and tool systems have no further duties in this program.
+// The system singletons the main system creates (the resource system lives in resource/, the
+// unit and area systems in scene/).
+// Most of them gain their work as the engine grows; until then each keeps its place in the
+// creation, frame and destruction order and offers the hooks the frame calls. The effect,
+// collision, path-finding, GPU particle, vibration and tool systems have no further duties in
+// this program.
 #include "app/system.h"
 
 #define QT_SYSTEM_BODY(T)                                                                          \
@@ -14,12 +16,6 @@ private:                                                                        
     RkSystemPointer<T> mGlobal{this};                                                              \
                                                                                                    \
 public:
-
-class sUnit : public cSystem {
-    QT_SYSTEM_BODY(sUnit)
-    // Second pass over every move line, after all systems have moved.
-    void move2() {}
-};
 
 class sRender : public cSystem {
     QT_SYSTEM_BODY(sRender)
@@ -94,12 +90,6 @@ class sLight : public cSystem {
 
 class sCapture : public cSystem {
     QT_SYSTEM_BODY(sCapture)
-};
-
-class sArea : public cSystem {
-    QT_SYSTEM_BODY(sArea)
-    // No area classes exist yet: the jump is logged and nothing else happens.
-    void requestJump(const char* areaClassName);
 };
 
 class sGpuParticle : public cSystem {

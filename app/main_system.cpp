@@ -18,7 +18,7 @@ sMain::sMain(RkFrameClock* clock)
 #endif
     mFrequency = mClock.frequency() > 0 ? mClock.frequency() : 1;
     mFrequencyReciprocal = 1.0f / f32(mFrequency);
-    mJobs.reserve(8192);
+    mJobs.reserve(kJobListCapacity);
     mThreads = std::make_unique<ThreadRecord[]>(kMaxJobThreads);
     for (u32 i = 0; i < kMaxJobThreads; ++i)
         mThreads[i].index = i;

@@ -18,6 +18,9 @@ class sMain : public cSystem {
 
 public:
     static constexpr u32 kMaxJobThreads = 8; // the main thread and seven workers
+    // Jobs the list holds without growing; long producers dispatch whenever it is full, so that
+    // nothing is allocated in a frame.
+    static constexpr u32 kJobListCapacity = 8192;
     static constexpr const char* kBuildVersion = "Master Oct 10 2008 10:53:30";
 
     // Job entry points by dispatch mode: 0 f(arg), 1 f(arg, threadValue), 2 f(arg, param),

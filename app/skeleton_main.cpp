@@ -63,9 +63,10 @@ sSkeletonMain::sSkeletonMain(RkFrameClock* clock) : sMain(clock)
         mpBenchmark->registerBenchmark(nullptr, "aTitle", 100);
         mpBenchmark->registerBenchmark("bench demo", "aDemo", 7320);
     }
-    if (mpArea)
-        mpArea->requestJump("aTitle");
+    // The start-up scene empties every system first, so the start area is asked for after it.
     loadStartupScene();
+    if (mpArea)
+        requestStartArea();
 }
 
 void sSkeletonMain::loadStartupScene()
@@ -83,6 +84,17 @@ void sSkeletonMain::loadStartupScene()
     cleanup();
     loadScene(stream);
     stream.close();
+}
+
+void sSkeletonMain::requestStartArea()
+{
+    RkClassInfo* start = RkClassInfo::findClassByName(kStartArea);
+    if (!start || start->isAbstract() || !start->isKindOf(&cArea::sClassInfo)) {
+        std::fprintf(stderr, "sSkeletonMain: there is no area class %s; the start-up jump goes nowhere.\n",
+                     kStartArea);
+        return;
+    }
+    mpArea->requestJump(start);
 }
 
 sSkeletonMain::~sSkeletonMain()

@@ -4,6 +4,8 @@
 #include "app/engine_systems.h"
 #include "app/main_system.h"
 #include "resource/resource_system.h"
+#include "scene/area_system.h"
+#include "scene/unit_system.h"
 
 class sSkeletonMain : public sMain {
     RK_CLASS(sSkeletonMain)
@@ -23,6 +25,9 @@ public:
     void move() override;
     // False when a category heap or a system could not be created.
     bool isComplete() const { return mComplete; }
+
+    // The area the program starts in.
+    static constexpr const char* kStartArea = "aTitle";
 
     sRender* mpRender = nullptr;
     sShader* mpShader = nullptr;
@@ -52,6 +57,7 @@ private:
     void loadStartupScene();
     template <class T> void create(T*& member);
     template <class T> void destroy(T*& member);
+    void requestStartArea();
     static void trace(const char* step, const cSystem* system)
     {
         if (sTrace)

@@ -96,6 +96,20 @@ TEST_F(SkeletonMain, CreatesRunsAndDeletesSystemsInOrder)
         EXPECT_EQ(RkAllocator::findByName(name), nullptr) << name << " was not deleted";
 }
 
+TEST_F(SkeletonMain, StartUpJumpGoesNowhereWhileThereIsNoTitleArea)
+{
+    FakeFrameClock clock;
+    testing::internal::CaptureStderr();
+    sSkeletonMain main(&clock);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("there is no area class aTitle; the start-up jump goes nowhere"), std::string::npos) << log;
+    EXPECT_EQ(main.mpArea->pendingJump(), nullptr);
+    main.move();
+    EXPECT_EQ(main.mpArea->mAreaPt, 0u);
+    EXPECT_EQ(sArea::sInstance, main.mpArea);
+    EXPECT_EQ(sUnit::sInstance, main.mpUnit);
+}
+
 TEST_F(SkeletonMain, RunsFramesWithTheJobThreads)
 {
     FakeFrameClock clock;
