@@ -12,6 +12,9 @@
 #include "foundation/object_file.h"
 #include "foundation/property.h"
 #include "platform/processor.h"
+#include "resource/archive.h"
+#include "resource/archive_decompress_stream.h"
+#include "resource/archive_streamer.h"
 #include "resource/data_root.h"
 #include "resource/resource_property.h"
 
@@ -37,10 +40,26 @@ sResource::sResource(const char* rootDirectory)
     rkRegisterResourcePropertyType();
     setRootDirectory(rootDirectory ? rootDirectory : rkFindDataRoot().c_str());
     buildTypeTable();
+    mStreamer = std::make_unique<ArchiveStreamer>(*this, mWorkerCount);
     mLoader.start("ResourceLoader", [this] { loaderMain(); });
 }
 
 sResource::~sResource() { stopLoader(); }
+
+namespace {
+thread_local bool tResourceThread = false;
+}
+
+void sResource::markResourceThread() { tResourceThread = true; }
+bool sResource::isResourceThread() { return tResourceThread; }
+
+void sResource::announceFinished()
+{
+    { // taken so that a requester between its check and its wait cannot miss the news
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+    }
+    mFinished.notify_all();
+}
 
 u32 sResource::inflateWorkersFor(u32 logical) { return logical <= 2 ? 1 : logical - 1 > 3 ? 3 : logical - 1; }
 
@@ -275,8 +294,8 @@ bool sResource::finishForCaller(cResource* resource)
             return resource->isReady();
         }
     }
-    if (platform::currentThreadId() == mLoaderThreadId)
-        return resource->isReady(); // a load in progress on this very thread: it cannot wait for itself
+    if (isResourceThread()) // the load in progress may be this very thread's: it cannot wait for itself
+        return !(resource->state() & cResource::STATE_FAILED);
     mFinished.wait(lock, [&] { return resource->isFinished() || mLoaderStopped; });
     return resource->isReady();
 }
@@ -338,6 +357,7 @@ cResource* sResource::backgroundRequest(const RkClassInfo* type, const char* pat
 
 void sResource::loaderMain()
 {
+    markResourceThread();
     mLoaderThreadId = platform::currentThreadId();
     for (;;) {
         cResource* resource;
@@ -356,12 +376,12 @@ void sResource::loaderMain()
             else
                 loadFromFile(*resource, resource->mAttr & cResource::ATTR_FLAT_PATH, true);
         }
+        release(resource); // the queue's reference, before anyone is told the loader is idle
         {
             std::lock_guard<std::recursive_mutex> lock(mLock);
             mpLoading = nullptr;
         }
-        mFinished.notify_all();
-        release(resource); // the queue's reference
+        announceFinished();
     }
 }
 
@@ -392,6 +412,7 @@ void sResource::stopLoader()
     }
     mWork.notify_all();
     mLoader.join();
+    mStreamer.reset(); // the inflate workers
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         unserved.swap(mQueue);
@@ -502,4 +523,63 @@ void sResource::addProperties(RkPropertyList& list)
     list.addGroup("TypeInfo");
     list.addArray("mTypeInfo", RK_PT_CLASS, RK_PA_READONLY, this, mTypes, mTypeCount);
     list.addGroupEnd();
+}
+
+cResource* sResource::newArchiveEntry(const RkClassInfo* type, const char* path, u32 quality, u32 size, bool& existed)
+{
+    existed = false;
+    u64 key = makeKey(type, path);
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        if (cResource* found = findLocked(key)) {
+            ++found->mRefCount;
+            existed = true;
+            return found;
+        }
+    }
+    cResource* resource = newResource(type, path, key, 0);
+    if (!resource)
+        return nullptr;
+    resource->mQuality = u16(quality);
+    resource->mSize = size;
+    resource->mAttr |= cResource::ATTR_ARCHIVED;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (cResource* found = findLocked(key)) { // entered meanwhile by another thread
+        ++found->mRefCount;
+        existed = true;
+        delete resource;
+        return found;
+    }
+    insertLocked(resource);
+    return resource;
+}
+
+cResource* sResource::loadArchiveEntry(const RkClassInfo* type, const char* path, u32 quality, u32 size,
+                                       rArchive::DecompressStream& data)
+{
+    bool existed = false;
+    cResource* resource = newArchiveEntry(type, path, quality, size, existed);
+    if (!resource || existed)
+        return resource;
+    bool loaded = resource->load(data);
+    loaded = data.end() && loaded;
+    resource->addState(loaded ? cResource::STATE_READY : cResource::STATE_FAILED);
+    announceFinished();
+    if (!loaded) {
+        release(resource);
+        return nullptr;
+    }
+    return resource;
+}
+
+cResource* sResource::archivePlaceholder(const RkClassInfo* type, const char* path, u32 quality, u32 size)
+{
+    bool existed = false;
+    return newArchiveEntry(type, path, quality, size, existed);
+}
+
+bool sResource::streamArchive(rArchive& archive, RkStream& stream, const std::vector<arc::Record>& records,
+                              std::string& error)
+{
+    return mStreamer->run(archive, stream, records, archive.mResources, error);
 }

@@ -3,6 +3,8 @@
 // once or on the loader thread, and destruction when the last reference goes.
 #include <condition_variable>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -10,7 +12,10 @@
 #include "foundation/string.h"
 #include "foundation/stream.h"
 #include "platform/thread.h"
+#include "resource/archive.h"
 #include "resource/resource.h"
+
+class ArchiveStreamer;
 
 class sResource : public cSystem {
     RK_CLASS(sResource)
@@ -53,6 +58,8 @@ public:
         void addProperties(RkPropertyList& list) override;
     };
 
+    class DecompressStream;
+
     static inline sResource* sInstance = nullptr;
 
     // `rootDirectory` null: the data root the program found at start.
@@ -92,6 +99,21 @@ public:
     static u32 inflateWorkersFor(u32 logicalProcessors);
     bool saveRemote();
 
+    // Archive support. An entry's resource: the one in the table (one more reference, nothing
+    // read), or a new one loaded from `data`; null when that load fails.
+    cResource* loadArchiveEntry(const RkClassInfo* type, const char* path, u32 quality, u32 size,
+                                rArchive::DecompressStream& data);
+    // The same without loading: a new resource waits, state 0, for the parallel way to fill it.
+    cResource* archivePlaceholder(const RkClassInfo* type, const char* path, u32 quality, u32 size);
+    // The parallel way, on the loader thread.
+    bool streamArchive(rArchive& archive, RkStream& stream, const std::vector<arc::Record>& records,
+                       std::string& error);
+    // Wakes requesters waiting for a load to finish.
+    void announceFinished();
+    // The loader and inflate threads never wait for a load: it may be their own.
+    static void markResourceThread();
+    static bool isResourceThread();
+
     void addProperties(RkPropertyList& list) override;
 
     u32 mAsyncPriority = 0;
@@ -115,6 +137,7 @@ private:
     cResource* immediateLoad(const RkClassInfo* type, const char* path, u64 key, u32 flags);
     cResource* backgroundRequest(const RkClassInfo* type, const char* path, u64 key, u32 flags);
     cResource* newResource(const RkClassInfo* type, const char* path, u64 key, u32 flags);
+    cResource* newArchiveEntry(const RkClassInfo* type, const char* path, u32 quality, u32 size, bool& existed);
     // Makes a found resource usable for a REQ_LOAD caller: loads or waits. False when it failed.
     bool finishForCaller(cResource* resource);
     void loaderMain();
@@ -137,4 +160,5 @@ private:
     bool mStop = false;
     bool mLoaderStopped = false;
     u32 mWorkerCount = 1;
+    std::unique_ptr<ArchiveStreamer> mStreamer;
 };

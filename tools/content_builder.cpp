@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tools/archive_writer.h"
 #include "tools/config_table_writer.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,21 @@ struct Converter {
 
 const Converter kConverters[] = {
     {".cfg.txt", ".cfg", buildConfigTable},
+};
+
+// Packers make one file out of files already built, so they run after every converter.
+struct Packer {
+    const char* sourceSuffix;
+    const char* outputSuffix;
+    bool (*pack)(const std::string& manifest, const std::string& dataRoot, std::vector<u8>& out, std::string& error);
+};
+
+const Packer kPackers[] = {
+    {".arc.txt", ".arc", buildArchiveFromManifest},
+    {".arcs.txt", ".arc",
+     [](const std::string& manifest, const std::string&, std::vector<u8>& out, std::string& error) {
+         return buildReferenceListFromManifest(manifest, out, error);
+     }},
 };
 
 bool endsWith(const std::string& text, const std::string& suffix)
@@ -76,8 +92,17 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
         return report;
     }
 
+    std::vector<std::pair<fs::path, const Packer*>> manifests;
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
+        const Packer* packer = nullptr;
+        for (const Packer& p : kPackers)
+            if (endsWith(relative, p.sourceSuffix))
+                packer = &p;
+        if (packer) {
+            manifests.push_back({file, packer});
+            continue;
+        }
         const Converter* converter = nullptr;
         for (const Converter& c : kConverters)
             if (endsWith(relative, c.sourceSuffix))
@@ -104,6 +129,23 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
         }
         std::string output = relative.substr(0, relative.size() - std::string(converter->sourceSuffix).size()) +
                              converter->outputSuffix;
+        if (!writeFile(staging / output, bytes)) {
+            report.error = output + ": cannot be written";
+            return report;
+        }
+        ++report.converted;
+    }
+
+    for (const auto& [file, packer] : manifests) {
+        std::string relative = fs::relative(file, source).generic_string();
+        std::string text, error;
+        std::vector<u8> bytes;
+        if (!readFile(file, text) || !packer->pack(text, staging.string(), bytes, error)) {
+            report.error = relative + ": " + (error.empty() ? "cannot be read" : error);
+            return report;
+        }
+        std::string output = relative.substr(0, relative.size() - std::string(packer->sourceSuffix).size()) +
+                             packer->outputSuffix;
         if (!writeFile(staging / output, bytes)) {
             report.error = output + ": cannot be written";
             return report;

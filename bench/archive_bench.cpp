@@ -1,0 +1,112 @@
+// Loading a 64 MiB archive (the parallel and the serial way) against inflating the same entries
+// with zlib in one thread, straight from memory.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "resource/archive.h"
+#include "resource/resource_system.h"
+#include "tools/archive_writer.h"
+
+namespace {
+
+constexpr size_t kEntries = 64;
+constexpr size_t kEntrySize = 1 << 20;
+
+class rBenchBlob : public cResource {
+    RK_CLASS(rBenchBlob)
+public:
+    const char* getExtension() const override { return "bblob"; }
+    bool load(RkStream& stream) override
+    {
+        bytes.resize(size_t(stream.getSize()));
+        return stream.read(bytes.data(), bytes.size()) == bytes.size();
+    }
+    std::vector<u8> bytes;
+};
+
+struct Fixture {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / "qvt-archive-bench";
+    std::vector<u8> archive;
+    std::unique_ptr<sResource> system;
+    Fixture()
+    {
+        std::mt19937 random(7);
+        std::vector<ArchiveEntrySource> entries;
+        for (size_t i = 0; i < kEntries; ++i) {
+            std::vector<u8> data(kEntrySize);
+            // Texture-like data: smooth runs with noise, compressing to roughly a third.
+            for (size_t k = 0; k < data.size(); ++k)
+                data[k] = u8((k / 64 + i) * 3 + (random() & 15));
+            entries.push_back({"entry" + std::to_string(i), rBenchBlob::sClassInfo.id(), std::move(data), 2});
+        }
+        std::string error;
+        if (!buildArchive(entries, archive, error))
+            throw std::runtime_error(error);
+        std::filesystem::create_directories(root / "nativePC");
+        std::ofstream(root / "nativePC" / "bench.arc", std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+        system = std::make_unique<sResource>(root.string().c_str());
+    }
+    ~Fixture() { std::filesystem::remove_all(root); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ArchiveParallel(benchmark::State& state)
+{
+    sResource& system = *fixture().system;
+    for (auto _ : state) {
+        auto* archive = system.get<rArchive>("bench", sResource::REQ_ASYNC);
+        system.waitIdle();
+        if (!archive->isReady())
+            state.SkipWithError("archive failed");
+        system.release(archive);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kEntries * kEntrySize));
+    state.counters["workers"] = system.inflateWorkerCount();
+}
+
+void BM_ArchiveSerial(benchmark::State& state)
+{
+    sResource& system = *fixture().system;
+    for (auto _ : state) {
+        auto* archive = system.get<rArchive>("bench", sResource::REQ_LOAD);
+        if (!archive)
+            state.SkipWithError("archive failed");
+        system.release(archive);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kEntries * kEntrySize));
+}
+
+void BM_RawInflate(benchmark::State& state)
+{
+    const std::vector<u8>& bytes = fixture().archive;
+    std::vector<u8> out(kEntrySize);
+    for (auto _ : state) {
+        for (size_t i = 0; i < kEntries; ++i) {
+            arc::Record record{};
+            arc::decodeRecord(bytes.data() + arc::kHeaderSize + arc::kRecordSize * i, record);
+            uLongf length = uLongf(out.size());
+            uncompress(out.data(), &length, bytes.data() + record.offset, record.compressedSize);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kEntries * kEntrySize));
+}
+
+} // namespace
+
+RK_REGISTER_CLASS(rBenchBlob, cResource)
+
+BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArchiveSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

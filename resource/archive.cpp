@@ -1,0 +1,170 @@
+#include "resource/archive.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/property.h"
+#include "foundation/stream.h"
+#include "resource/archive_decompress_stream.h"
+#include "resource/resource_system.h"
+
+RK_REGISTER_CLASS(rArchive, cResource)
+
+rArchive::~rArchive() { unload(); }
+
+bool rArchive::fail(std::string why)
+{
+    mError = std::move(why);
+    std::fprintf(stderr, "Archive %s: %s\n", mPath, mError.c_str());
+    unload();
+    return false;
+}
+
+u32 rArchive::entryQuality(u32 qualityOffset) const
+{
+    s32 quality = s32(this->quality()) + s32(qualityOffset) - s32(arc::kNoQualityOffset);
+    return u32(std::clamp(quality, 0, 4));
+}
+
+void rArchive::unload()
+{
+    std::vector<cResource*> held;
+    held.swap(mResources);
+    for (cResource* resource : held)
+        if (resource && sResource::sInstance)
+            sResource::sInstance->release(resource);
+    mLoadedSize = 0;
+}
+
+bool rArchive::readRecords(RkStream& stream, u32 count, u64 fileSize, std::vector<arc::Record>& records,
+                           std::string& error)
+{
+    std::vector<u8> table(size_t(count) * arc::kRecordSize);
+    if (!table.empty() && stream.read(table.data(), table.size()) != table.size()) {
+        error = "the record table is cut short";
+        return false;
+    }
+    records.resize(count);
+    u64 dataStart = arc::kHeaderSize + u64(count) * arc::kRecordSize;
+    u64 previousEnd = dataStart;
+    for (u32 i = 0; i < count; ++i) {
+        arc::Record& r = records[i];
+        std::string where = "entry " + std::to_string(i);
+        if (!arc::decodeRecord(table.data() + size_t(i) * arc::kRecordSize, r)) {
+            error = where + " has an unterminated path";
+            return false;
+        }
+        const char* why = nullptr;
+        if (!sResource::isAcceptablePath(r.path, &why)) {
+            error = where + " has a path that is " + why;
+            return false;
+        }
+        const RkClassInfo* type = RkClassInfo::findClassById(r.classId);
+        if (!type || !type->isKindOf(&cResource::sClassInfo) || type->isAbstract()) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%08X", r.classId);
+            error = where + " (" + r.path + ") names class id " + id + ", which is not a resource class";
+            return false;
+        }
+        // The parallel way reads the data front to back: entries must follow one another.
+        if (r.offset < previousEnd || u64(r.offset) + r.compressedSize > fileSize || r.compressedSize == 0) {
+            error = where + " (" + r.path + ") has data outside the file or out of order";
+            return false;
+        }
+        previousEnd = u64(r.offset) + r.compressedSize;
+    }
+    return true;
+}
+
+bool rArchive::load(RkStream& stream)
+{
+    unload();
+    mTotalSize = 0;
+    u8 header[arc::kHeaderSize];
+    if (stream.read(header, sizeof header) != sizeof header)
+        return fail("the file is shorter than its header");
+    u32 magic = arc::load32(header);
+    u16 version = u16(header[4] | header[5] << 8);
+    u32 count = u32(header[6] | header[7] << 8);
+    if ((magic != arc::kMagicPacked && magic != arc::kMagicReferences) || version != arc::kVersion)
+        return fail("not an archive of version 7");
+    if (magic == arc::kMagicReferences)
+        return loadReferenceList(stream, count);
+
+    std::vector<arc::Record> records;
+    std::string error;
+    if (!readRecords(stream, count, stream.getSize(), records, error))
+        return fail(error);
+    for (const arc::Record& r : records)
+        mTotalSize += r.inflatedSize;
+    mResources.assign(count, nullptr);
+    bool ok;
+    if ((mAttr & ATTR_SERIAL) || !stream.isAsync() || !sResource::sInstance)
+        ok = loadSerial(stream, records);
+    else
+        ok = sResource::sInstance->streamArchive(*this, stream, records, error);
+    if (!ok)
+        return fail(error.empty() ? mError : error);
+    return true;
+}
+
+bool rArchive::loadReferenceList(RkStream& stream, u32 count)
+{
+    std::vector<u8> ids(size_t(count) * 8);
+    if (!ids.empty() && stream.read(ids.data(), ids.size()) != ids.size())
+        return fail("the id list is cut short");
+    mResources.assign(count, nullptr);
+    for (u32 i = 0; i < count && sResource::sInstance; ++i) {
+        u64 id = u64(arc::load32(&ids[8 * i])) | u64(arc::load32(&ids[8 * i + 4])) << 32;
+        mResources[i] = sResource::sInstance->findResource(id); // empty when it is not loaded
+    }
+    return true;
+}
+
+bool rArchive::loadSerial(RkStream& stream, const std::vector<arc::Record>& records)
+{
+    if (!sResource::sInstance)
+        return fail("there is no resource system");
+    DecompressStream entries(stream, stream.getSize());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const arc::Record& r = records[i];
+        if (state() & STATE_CANCELLED)
+            return fail("loading was cancelled");
+        entries.begin(r);
+        cResource* resource = sResource::sInstance->loadArchiveEntry(RkClassInfo::findClassById(r.classId), r.path,
+                                                                     entryQuality(r.qualityOffset), r.inflatedSize,
+                                                                     entries);
+        if (!resource)
+            return fail(std::string("entry ") + r.path + " could not be loaded");
+        mResources[i] = resource;
+        mLoadedSize += r.inflatedSize;
+    }
+    return true;
+}
+
+void rArchive::addProperties(RkPropertyList& list)
+{
+    cResource::addProperties(list);
+    list.addAccessor("ResourceNum", RK_PT_U32, RK_PA_READONLY | RK_PA_NOSAVE, this,
+                     [](RkObject* o, void* out) { *static_cast<u32*>(out) = static_cast<rArchive*>(o)->resourceCount(); },
+                     nullptr);
+    list.addAccessor(
+        "TotalSize", RK_PT_U32, RK_PA_READONLY | RK_PA_NOSAVE, this,
+        [](RkObject* o, void* out) {
+            u64 total = 0;
+            for (cResource* r : static_cast<rArchive*>(o)->mResources) {
+                if (auto* nested = rkCast<rArchive>(r))
+                    total += 8 + 8 * u64(nested->resourceCount());
+                else if (r)
+                    total += r->mSize;
+            }
+            *static_cast<u32*>(out) = u32(std::min<u64>(total, 0xFFFFFFFFu));
+        },
+        nullptr);
+    list.addGroup("ResourceList");
+    list.addAccessorArray(
+        "Resources", RK_PT_CLASSREF, RK_PA_READONLY | RK_PA_NOSAVE | RK_PA_REFERENCE, this,
+        [](RkObject* o, u32 i, void* out) { *static_cast<RkObject**>(out) = static_cast<rArchive*>(o)->resourceAt(i); },
+        [](RkObject* o) { return static_cast<rArchive*>(o)->resourceCount(); }, nullptr, nullptr);
+    list.addGroupEnd();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The archive file ("ARC" packed, "ARCS" reference list), shared by its loader and its writer.
+//
+//   header  : u32 magic, u16 version (7), u16 entry count
+//   packed  : count records of 80 bytes, then the entries' zlib streams in record order
+//   record  : char path[64] (zero-terminated), u32 class id, u32 compressed size,
+//             u32 inflated size (bits 0-28) | quality offset (bits 29-31), u32 data offset
+//   ref list: count u64 resource ids
+#include <cstring>
+
+#include "foundation/types.h"
+
+namespace arc {
+
+constexpr u32 kMagicPacked = 0x00435241;     // "ARC\0"
+constexpr u32 kMagicReferences = 0x53435241; // "ARCS"
+constexpr u16 kVersion = 7;
+constexpr u32 kHeaderSize = 8;
+constexpr u32 kRecordSize = 80;
+constexpr u32 kPathSize = 64;
+constexpr u32 kMaxInflatedSize = 0x1FFFFFFF;
+constexpr u32 kNoQualityOffset = 2;
+
+constexpr u32 kChunkSize = 0x20000;     // reads of 128 KiB
+constexpr u32 kRingSize = 0x100000;     // the parallel way's read ring
+constexpr u32 kRingReserve = 0x40000;   // free space the reader keeps ahead of the workers
+
+struct Record {
+    char path[kPathSize];
+    u32 classId;
+    u32 compressedSize;
+    u32 inflatedSize;
+    u32 qualityOffset;
+    u32 offset;
+};
+
+inline u32 load32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+inline void store32(u8* p, u32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = u8(v >> (8 * i));
+}
+
+// False when the path is not terminated inside its field.
+inline bool decodeRecord(const u8* bytes, Record& record)
+{
+    std::memcpy(record.path, bytes, kPathSize);
+    if (!std::memchr(record.path, 0, kPathSize))
+        return false;
+    record.classId = load32(bytes + 64);
+    record.compressedSize = load32(bytes + 68);
+    u32 sizeField = load32(bytes + 72);
+    record.inflatedSize = sizeField & kMaxInflatedSize;
+    record.qualityOffset = sizeField >> 29;
+    record.offset = load32(bytes + 76);
+    return true;
+}
+
+inline void encodeRecord(const Record& record, u8* bytes)
+{
+    std::memset(bytes, 0, kRecordSize);
+    for (u32 i = 0; i + 1 < kPathSize && record.path[i]; ++i)
+        bytes[i] = u8(record.path[i]);
+    store32(bytes + 64, record.classId);
+    store32(bytes + 68, record.compressedSize);
+    store32(bytes + 72, (record.inflatedSize & kMaxInflatedSize) | (record.qualityOffset << 29));
+    store32(bytes + 76, record.offset);
+}
+
+} // namespace arc
