@@ -32,12 +32,14 @@ RkBlockAllocator::RkBlockAllocator(const char* name, u32 blockSize, u32 blockCou
         mStack[i] = mBase + size_t(blockCount - 1 - i) * blockSize; // lowest address on top
     mEmptyPt = blockCount;
     RK_POISON(mBase, bytes);
+    RK_LEAK_ROOT(mBase, mRegionBytes);
 }
 
 RkBlockAllocator::~RkBlockAllocator()
 {
     if (mBase && mOwnsRegion) {
         RK_UNPOISON(mBase, mRegionBytes);
+        RK_LEAK_UNROOT(mBase, mRegionBytes);
         std::lock_guard<std::mutex> lock(processLock());
         platform::releaseRegion(mBase, mRegionBytes);
     }

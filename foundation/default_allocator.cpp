@@ -54,6 +54,7 @@ void* RkDefaultAllocator::alloc(size_t size, size_t alignment)
     storeWord(block - 4, u32(size));
     RK_POISON(page, mappedBytes(prefix, size));
     RK_UNPOISON(block, size);
+    RK_LEAK_ROOT(page, mappedBytes(prefix, size));
     return block;
 }
 
@@ -66,6 +67,7 @@ void RkDefaultAllocator::free(void* p)
     u32 size = loadWord(block - 4);
     u8* page = block - prefix;
     RK_UNPOISON(page, mappedBytes(prefix, size));
+    RK_LEAK_UNROOT(page, mappedBytes(prefix, size));
     std::lock_guard<std::mutex> lock(processLock());
     platform::releaseRegion(page, mappedBytes(prefix, size));
     noteUsed(-s64(size));

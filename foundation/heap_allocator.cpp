@@ -54,12 +54,14 @@ RK_NO_ASAN RkHeapAllocator::RkHeapAllocator(u16 type, const char* name, u32 regi
     // The whole region starts out in the last class, whatever its size.
     insertAfter(at(kHeadRef + kClassCount - 1), first);
     RK_POISON(mBase, regionSize);
+    RK_LEAK_ROOT(mBase, regionSize);
 }
 
 RkHeapAllocator::~RkHeapAllocator()
 {
     if (mBase && mOwnsRegion) {
         RK_UNPOISON(mBase, mTotalSize); // the addresses may be handed out again by the kernel
+        RK_LEAK_UNROOT(mBase, mTotalSize);
         std::lock_guard<std::mutex> lock(processLock());
         platform::releaseRegion(mBase, mTotalSize);
     }
