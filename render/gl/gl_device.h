@@ -146,7 +146,7 @@ private:
     struct DeviceBlock {
         f32 pixelShift[4];
         f32 clipPlanes[RD_CLIP_PLANES][4];
-        s32 alphaTest[4];
+        s32 control[4]; // alpha test on, function, reference; enabled clip planes
     } mDeviceBlock{};
     bool mDeviceBlockDirty = true;
 

@@ -11,7 +11,7 @@ namespace {
 const char* kDeviceBlock = R"(layout(std140, binding = 4) uniform RdDeviceBlock {
     vec4 rdDevicePixelShift;
     vec4 rdDeviceClipPlanes[6];
-    ivec4 rdDeviceAlphaTest;
+    ivec4 rdDeviceControl; // alpha test on, its function, its reference; enabled clip planes
 };
 )";
 
@@ -22,8 +22,9 @@ out gl_PerVertex { vec4 gl_Position; float gl_PointSize; float gl_ClipDistance[6
 #define main rdMainVertex
 )";
 
-// Clip distances use the content's clip position; then the half-pixel shift (+1/W, -1/H) and
-// the y flip put pixel centres and row 0 where Direct3D 9 has them.
+// Clip distances use the content's clip position; a plane that is off gets a positive distance,
+// since llvmpipe clips by every distance written, enabled or not. Then the half-pixel shift
+// (+1/W, -1/H) and the y flip put pixel centres and row 0 where Direct3D 9 has them.
 const char* kVertexEpilogue = R"(
 #undef main
 void main()
@@ -31,7 +32,7 @@ void main()
     rdMainVertex();
     vec4 p = gl_Position;
     for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = dot(rdDeviceClipPlanes[i], p);
+        gl_ClipDistance[i] = (rdDeviceControl.w & (1 << i)) != 0 ? dot(rdDeviceClipPlanes[i], p) : 1.0;
     p.x += p.w * rdDevicePixelShift.x;
     p.y = -(p.y - p.w * rdDevicePixelShift.y);
     gl_Position = p;
@@ -54,8 +55,8 @@ const char* kPixelEpilogue = R"(
 bool rdDeviceAlphaPasses(float alpha)
 {
     int a = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
-    int r = rdDeviceAlphaTest.z;
-    switch (rdDeviceAlphaTest.y) {
+    int r = rdDeviceControl.z;
+    switch (rdDeviceControl.y) {
     case 1: return false;
     case 2: return a < r;
     case 3: return a == r;
@@ -69,7 +70,7 @@ bool rdDeviceAlphaPasses(float alpha)
 void main()
 {
     rdMainPixel();
-    if (rdDeviceAlphaTest.x != 0 && !rdDeviceAlphaPasses(rdColor0.a))
+    if (rdDeviceControl.x != 0 && !rdDeviceAlphaPasses(rdColor0.a))
         discard;
 }
 )";

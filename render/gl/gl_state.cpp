@@ -259,10 +259,11 @@ void GlDevice::applyBlend()
 
 void GlDevice::applyDeviceBlock()
 {
-    mDeviceBlock.alphaTest[0] = renderState(RdRenderState::AlphaTestEnable) ? 1 : 0;
-    mDeviceBlock.alphaTest[1] = s32(renderState(RdRenderState::AlphaFunc));
-    mDeviceBlock.alphaTest[2] = s32(renderState(RdRenderState::AlphaRef));
+    mDeviceBlock.control[0] = renderState(RdRenderState::AlphaTestEnable) ? 1 : 0;
+    mDeviceBlock.control[1] = s32(renderState(RdRenderState::AlphaFunc));
+    mDeviceBlock.control[2] = s32(renderState(RdRenderState::AlphaRef));
     u32 enabled = renderState(RdRenderState::ClipPlaneEnable);
+    mDeviceBlock.control[3] = s32(enabled);
     for (u32 i = 0; i < RD_CLIP_PLANES; ++i) {
         if (enabled & (1u << i))
             mGl.Enable(GL_CLIP_DISTANCE0 + i);
