@@ -187,7 +187,7 @@ void RdStateDevice::resetState()
     std::memset(mClipPlanes, 0, sizeof mClipPlanes);
     mInScene = false;
     if (mBackBuffer)
-        setRenderTarget(0, mBackBuffer);
+        RdStateDevice::setRenderTarget(0, mBackBuffer);
     mDirty = DIRTY_ALL;
     mDirtyTextures = mDirtySamplers = (1u << RD_SAMPLER_STAGES) - 1;
     mVertexFloat.mark(0, RD_VS_FLOAT_REGISTERS);

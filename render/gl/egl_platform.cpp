@@ -21,7 +21,8 @@ public:
         if (mSurface != EGL_NO_SURFACE)
             eglDestroySurface(mDisplay, mSurface);
         eglDestroyContext(mDisplay, mContext);
-        eglTerminate(mDisplay);
+        // The display stays initialised: EGL hands the same one to every caller, and keeping the
+        // driver loaded lets leak reports name its libraries.
         eglReleaseThread();
     }
 
