@@ -2,10 +2,18 @@
 
 set_property(GLOBAL PROPERTY QT_ENGINE_LIBS "")
 
-# qt_folder(name): every .cpp in the folder except tests, main.cpp and *_bench.cpp becomes
-# the OBJECT library qt_<name>.
-function(qt_folder name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+# The target name of a folder: "render/gl" becomes "render_gl".
+function(qt_folder_target_name folder out)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# qt_folder(name): every .cpp in the folder (not its subfolders) except tests, main.cpp and
+# *_bench.cpp becomes the OBJECT library qt_<name>; a subfolder such as "render/gl" is its own
+# library qt_render_gl.
+function(qt_folder folder)
+  qt_folder_target_name(${folder} name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
   add_library(qt_${name} OBJECT ${sources})
   target_include_directories(qt_${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -22,9 +30,11 @@ function(qt_link_engine target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# qt_folder_tests(name): <name>/*_test.cpp become the test program <name>_tests.
-function(qt_folder_tests name)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*_test.cpp)
+# qt_folder_tests(name): <name>/*_test.cpp become the test program <name>_tests ("render/gl"
+# gives render_gl_tests).
+function(qt_folder_tests folder)
+  qt_folder_target_name(${folder} name)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*_test.cpp)
   if(NOT tests)
     return()
   endif()
