@@ -1,7 +1,5 @@
 #include "resource/archive_decompress_stream.h"
 
-#include <cstdio>
-
 RK_REGISTER_CLASS(rArchive::DecompressStream, RkStream)
 
 rArchive::DecompressStream::DecompressStream() = default;
@@ -13,12 +11,7 @@ rArchive::DecompressStream::DecompressStream(RkStream& source, u64 fileLength)
         buffer = std::make_unique<u8[]>(arc::kChunkSize);
 }
 
-rArchive::DecompressStream::~DecompressStream()
-{
-    if (mStarted)
-        inflateEnd(&mZ);
-    finishPending();
-}
+rArchive::DecompressStream::~DecompressStream() { finishPending(); }
 
 void rArchive::DecompressStream::finishPending()
 {
@@ -65,12 +58,7 @@ int rArchive::DecompressStream::ensureChunk(u64 start)
 
 void rArchive::DecompressStream::begin(const arc::Record& record)
 {
-    if (mStarted)
-        inflateEnd(&mZ);
-    mZ = z_stream{};
-    mStarted = inflateInit(&mZ) == Z_OK;
-    mFailed = !mStarted;
-    mEnded = false;
+    mInflater.start();
     mEntryOffset = record.offset;
     mCompressedSize = record.compressedSize;
     mInflatedSize = record.inflatedSize;
@@ -92,73 +80,26 @@ bool rArchive::DecompressStream::feedInput()
     if (within >= chunk.length)
         return false; // the file ended early
     u32 available = u32(std::min<u64>(chunk.length - within, mCompressedSize - mCompressedFed));
-    mZ.next_in = mBuffers[mCurrent].get() + within;
-    mZ.avail_in = available;
+    mInflater.supply(mBuffers[mCurrent].get() + within, available);
     mCompressedFed += available;
     return true;
 }
 
 size_t rArchive::DecompressStream::read(void* buffer, size_t count)
 {
-    if (!mStarted || mFailed || mEnded || count == 0 || mDelivered >= mInflatedSize)
+    if (count == 0 || mDelivered >= mInflatedSize)
         return 0;
     count = size_t(std::min<u64>(count, mInflatedSize - mDelivered));
-    mZ.next_out = static_cast<Bytef*>(buffer);
-    mZ.avail_out = uInt(count);
-    while (mZ.avail_out > 0) {
-        if (mZ.avail_in == 0 && !feedInput()) {
-            std::fprintf(stderr, "Archive entry data ends early.\n");
-            mFailed = true;
-            break;
-        }
-        int result = inflate(&mZ, Z_NO_FLUSH);
-        if (result == Z_STREAM_END) {
-            mEnded = true;
-            break;
-        }
-        if (result != Z_OK && !(result == Z_BUF_ERROR && mZ.avail_in == 0)) {
-            std::fprintf(stderr, "inflate: %s : %d\n", mZ.msg ? mZ.msg : "???", result);
-            mFailed = true;
-            break;
-        }
-    }
-    size_t produced = count - mZ.avail_out;
+    size_t produced = mInflater.read(buffer, count, [this] { return feedInput(); });
     mDelivered += produced;
     return produced;
 }
 
 bool rArchive::DecompressStream::end()
 {
-    // Everything delivered: the stream must also end here, checksum included.
-    if (mStarted && !mFailed && !mEnded && mDelivered == mInflatedSize) {
-        u8 scratch[64];
-        for (;;) {
-            mZ.next_out = scratch;
-            mZ.avail_out = sizeof scratch;
-            if (mZ.avail_in == 0 && !feedInput()) {
-                mFailed = true;
-                break;
-            }
-            int result = inflate(&mZ, Z_NO_FLUSH);
-            if (mZ.avail_out != sizeof scratch) { // more data than the record says
-                mFailed = true;
-                break;
-            }
-            if (result == Z_STREAM_END) {
-                mEnded = true;
-                break;
-            }
-            if (result != Z_OK && result != Z_BUF_ERROR) {
-                mFailed = true;
-                break;
-            }
-        }
-        if (mFailed)
-            std::fprintf(stderr, "Archive entry does not end where its record says.\n");
-    }
-    if (mStarted) {
-        inflateEnd(&mZ);
-        mStarted = false;
-    }
-    return !mFailed;
+    bool ok = !mInflater.failed();
+    if (ok && mInflater.active() && mDelivered == mInflatedSize)
+        ok = mInflater.checkEnd([this] { return feedInput(); });
+    mInflater.stop();
+    return ok;
 }

@@ -2,12 +2,11 @@
 // Inflates one entry after another of an archive read in 128 KiB chunks through two buffers:
 // while one chunk is inflated the next is read, and a chunk shared by neighbouring entries is
 // read once.
-#include <zlib.h>
-
 #include <memory>
 
 #include "foundation/stream.h"
 #include "resource/archive.h"
+#include "resource/entry_inflater.h"
 
 class rArchive::DecompressStream : public RkStream {
     RK_CLASS(DecompressStream)
@@ -27,7 +26,7 @@ public:
     u64 tell() const override { return mDelivered; }
     // The bytes really produced: fewer than asked when the entry's data is damaged or short.
     size_t read(void* buffer, size_t count) override;
-    bool failed() const { return mFailed; }
+    bool failed() const { return mInflater.failed(); }
 
 private:
     struct Chunk {
@@ -50,8 +49,5 @@ private:
     u32 mInflatedSize = 0;
     u64 mCompressedFed = 0;
     u64 mDelivered = 0;
-    z_stream mZ{};
-    bool mStarted = false;
-    bool mEnded = false;
-    bool mFailed = false;
+    EntryInflater mInflater;
 };

@@ -191,8 +191,7 @@ void ArchiveStreamer::workerMain(u32 index)
 sResource::DecompressStream::DecompressStream(ArchiveStreamer& streamer, u32 entry)
     : mStreamer(&streamer), mEntry(entry), mSize(streamer.mEntries[entry].size)
 {
-    mStarted = inflateInit(&mZ) == Z_OK;
-    mFailed = !mStarted;
+    mInflater.start();
 }
 
 sResource::DecompressStream::~DecompressStream() { finish(); }
@@ -215,68 +214,34 @@ bool sResource::DecompressStream::feedInput()
     s.mChanged.wait(lock, [&] { return s.mReadPosition >= position + length || s.mCancelled; });
     if (s.mReadPosition < position + length)
         return false; // cancelled
-    mZ.next_in = s.mRing.get() + ringAt;
-    mZ.avail_in = length;
+    mInflater.supply(s.mRing.get() + ringAt, length);
     mChunkInUse = length;
     return true;
 }
 
 size_t sResource::DecompressStream::read(void* buffer, size_t count)
 {
-    if (!mStarted || mFailed || mEnded || count == 0 || mDelivered >= mSize)
+    if (count == 0 || mDelivered >= mSize)
         return 0;
     count = size_t(std::min<u64>(count, mSize - mDelivered));
-    mZ.next_out = static_cast<Bytef*>(buffer);
-    mZ.avail_out = uInt(count);
-    while (mZ.avail_out > 0) {
-        if (mZ.avail_in == 0 && !feedInput()) {
-            mFailed = true;
-            break;
-        }
-        int result = inflate(&mZ, Z_NO_FLUSH);
-        if (result == Z_STREAM_END) {
-            mEnded = true;
-            break;
-        }
-        if (result != Z_OK && !(result == Z_BUF_ERROR && mZ.avail_in == 0)) {
-            std::fprintf(stderr, "inflate: %s : %d\n", mZ.msg ? mZ.msg : "???", result);
-            mFailed = true;
-            break;
-        }
-    }
-    size_t produced = count - mZ.avail_out;
+    size_t produced = mInflater.read(buffer, count, [this] { return feedInput(); });
     mDelivered += produced;
     return produced;
 }
 
 bool sResource::DecompressStream::finish()
 {
-    if (mStarted && !mFailed && !mEnded && mDelivered == mSize) {
-        u8 scratch[64];
-        for (;;) { // the stream must end here, checksum included
-            mZ.next_out = scratch;
-            mZ.avail_out = sizeof scratch;
-            if (mZ.avail_in == 0 && !feedInput()) {
-                mFailed = true;
-                break;
-            }
-            int result = inflate(&mZ, Z_NO_FLUSH);
-            if (mZ.avail_out != sizeof scratch || (result != Z_OK && result != Z_BUF_ERROR && result != Z_STREAM_END)) {
-                mFailed = true;
-                break;
-            }
-            if (result == Z_STREAM_END) {
-                mEnded = true;
-                break;
-            }
-        }
-    }
-    if (mStarted) {
-        inflateEnd(&mZ);
-        mStarted = false;
-        std::lock_guard<std::mutex> lock(mStreamer->mLock);
-        mStreamer->mEntries[mEntry].consumed += mChunkInUse;
-        mChunkInUse = 0;
-    }
-    return !mFailed;
+    if (!mStreamer)
+        return false;
+    if (mFinished)
+        return !mInflater.failed();
+    mFinished = true;
+    bool ok = !mInflater.failed();
+    if (ok && mInflater.active() && mDelivered == mSize)
+        ok = mInflater.checkEnd([this] { return feedInput(); });
+    mInflater.stop();
+    std::lock_guard<std::mutex> lock(mStreamer->mLock);
+    mStreamer->mEntries[mEntry].consumed += mChunkInUse;
+    mChunkInUse = 0;
+    return ok;
 }

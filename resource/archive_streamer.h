@@ -2,8 +2,6 @@
 // The parallel way of loading an archive: the loader thread reads the file front to back into a
 // 1 MiB ring while inflate workers each take the next entry, inflate it straight out of the
 // ring and load its resource.
-#include <zlib.h>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +12,7 @@
 #include "platform/event.h"
 #include "platform/thread.h"
 #include "resource/archive.h"
+#include "resource/entry_inflater.h"
 #include "resource/resource_system.h"
 
 class ArchiveStreamer {
@@ -90,8 +89,6 @@ private:
     u32 mSize = 0;
     u64 mDelivered = 0;
     u32 mChunkInUse = 0;
-    z_stream mZ{};
-    bool mStarted = false;
-    bool mEnded = false;
-    bool mFailed = false;
+    EntryInflater mInflater;
+    bool mFinished = false;
 };
