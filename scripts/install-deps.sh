@@ -6,6 +6,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   clang libclang-rt-14-dev
+  libsdl2-dev
+  xvfb xauth libx11-protocol-perl
 )
 
 missing=()
