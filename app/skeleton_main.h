@@ -3,6 +3,9 @@
 // once per frame in a fixed order.
 #include "app/engine_systems.h"
 #include "app/main_system.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "input/pad.h"
 
 class sSkeletonMain : public sMain {
     RK_CLASS(sSkeletonMain)
