@@ -2,39 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 
+#include "platform/test_environment.h"
+
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
 
 TEST(UserFolder, ConfigHomeComesFromAbsoluteVariablesOnly)
 {
@@ -50,14 +25,14 @@ TEST(UserFolder, ConfigHomeComesFromAbsoluteVariablesOnly)
         {nullptr, "/", "/.config"},
     };
     for (const Case& c : cases) {
-        ScopedVariable config("XDG_CONFIG_HOME", c.config);
-        ScopedVariable home("HOME", c.home);
+        ScopedEnvironmentVariable config("XDG_CONFIG_HOME", c.config);
+        ScopedEnvironmentVariable home("HOME", c.home);
         std::string error;
         EXPECT_EQ(platform::userConfigHome(error), c.expected) << (c.config ? c.config : "(unset)");
     }
     // Without HOME the password database still knows the user's home.
-    ScopedVariable config("XDG_CONFIG_HOME", nullptr);
-    ScopedVariable home("HOME", "not/absolute");
+    ScopedEnvironmentVariable config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnvironmentVariable home("HOME", "not/absolute");
     std::string error;
     std::string found = platform::userConfigHome(error);
     EXPECT_TRUE(found.empty() ? !error.empty() : found.front() == '/') << found;
