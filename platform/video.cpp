@@ -35,7 +35,8 @@ void stopVideo()
     if (!videoStarted())
         return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) // sound may still be using the library
+        SDL_Quit();
 }
 
 bool videoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
