@@ -1,14 +1,15 @@
 #include "app/engine_systems.h"
 
+#include <cstdio>
+
+#include "app/app_item.h"
+
 RK_REGISTER_CLASS(sRender, cSystem)
 RK_REGISTER_CLASS(sCamera, cSystem)
 RK_REGISTER_CLASS(sShader, cSystem)
 RK_REGISTER_CLASS(sToolBase, cSystem)
 RK_REGISTER_CLASS(sTool, sToolBase)
 RK_REGISTER_CLASS(sSkeletonTool, sTool)
-RK_REGISTER_CLASS(sPad, cSystem)
-RK_REGISTER_CLASS(sMouse, cSystem)
-RK_REGISTER_CLASS(sKeyboard, cSystem)
 RK_REGISTER_CLASS(sPrim, cSystem)
 RK_REGISTER_ABSTRACT_CLASS(sEffectBase, cSystem)
 RK_REGISTER_CLASS(sEffect, sEffectBase)
@@ -30,4 +31,13 @@ bool sBenchmark::registerBenchmark(const char* name, const char* areaClassName, 
         return false;
     mEntries[mCount++] = {name ? name : "", areaClassName, frames};
     return true;
+}
+
+sEffectBase::sEffectBase()
+{
+    static const sApp::Item::Value kVolumes[] = {
+        {"LOW", VOLUME_LOW}, {"MEDIUM", VOLUME_MEDIUM}, {"HIGH", VOLUME_HIGH}, {nullptr, 0}};
+    if (sApp::Item* item = sApp::registerItem(sApp::Item::member("EffectVolume", RK_PT_S32, this, &mEffectVolume),
+                                               sApp::Item::KIND_ENUM, sApp::Item::GROUP_GRAPHICS))
+        item->setValues(kVolumes);
 }

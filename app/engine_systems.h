@@ -1,21 +1,12 @@
 #pragma once
-// The system singletons the main system creates (the resource system lives in resource/, the
-// unit and area systems in scene/).
-// Most of them gain their work as the engine grows; until then each keeps its place in the
-// creation, frame and destruction order and offers the hooks the frame calls. The effect,
-// collision, path-finding, GPU particle, vibration and tool systems have no further duties in
-// this program.
+// The system singletons the main system creates. Most of them gain their work as the engine
+// grows; until then each keeps its place in the creation, frame and destruction order and
+// offers the hooks the frame calls. The collision, path-finding, GPU particle, vibration and tool
+// systems have no further duties in this program; the two effect systems only keep their
+// "EffectVolume" setting. The input systems live in input/, the resource system in
+// resource/, the unit and area systems in scene/.
 #include "app/system.h"
 
-#define QT_SYSTEM_BODY(T)                                                                          \
-    RK_CLASS(T)                                                                                    \
-public:                                                                                            \
-    static inline T* sInstance = nullptr;                                                          \
-                                                                                                   \
-private:                                                                                           \
-    RkSystemPointer<T> mGlobal{this};                                                              \
-                                                                                                   \
-public:
 
 class sRender : public cSystem {
     QT_SYSTEM_BODY(sRender)
@@ -43,18 +34,6 @@ class sSkeletonTool : public sTool {
     QT_SYSTEM_BODY(sSkeletonTool)
 };
 
-class sPad : public cSystem {
-    QT_SYSTEM_BODY(sPad)
-};
-
-class sMouse : public cSystem {
-    QT_SYSTEM_BODY(sMouse)
-};
-
-class sKeyboard : public cSystem {
-    QT_SYSTEM_BODY(sKeyboard)
-};
-
 class sPrim : public cSystem {
     QT_SYSTEM_BODY(sPrim)
     void frameStart() {}
@@ -63,7 +42,15 @@ class sPrim : public cSystem {
 class sEffectBase : public cSystem {
     RK_ABSTRACT_CLASS(sEffectBase)
 public:
+    enum : s32 { VOLUME_LOW, VOLUME_MEDIUM, VOLUME_HIGH };
+
     void framePrepare() {}
+
+    // How many effects play; both effect systems publish it as the setting "EffectVolume".
+    s32 mEffectVolume = VOLUME_HIGH;
+
+protected:
+    sEffectBase();
 };
 
 class sEffect : public sEffectBase {

@@ -1,22 +1,25 @@
 // Entry point of the benchmark program.
-#include "app/skeleton_main.h"
+#include <string>
+
+#include "app/app.h"
+#include "app/settings_folder.h"
 #include "foundation/fatal.h"
+#include "foundation/registry.h"
 #include "platform/signals.h"
 
 int main()
 {
     platform::installTerminationHandlers();
 
-    auto* main = rkCast<sSkeletonMain>(sSkeletonMain::sClassInfo.newInstance());
-    if (!main || !main->isComplete())
-        rkFatal("The engine could not reserve its memory.");
+    std::string folder, error;
+    if (!rkMakeSettingsFolder(folder, error))
+        rkFatal("The settings folder cannot be used: %s", error.c_str());
+    RkRegistry& settings = sApp::programSettings();
+    settings.setPath(rkSettingsFilePath(folder).c_str());
+    settings.setHasFile(true);
 
-    while (!main->isExiting()) {
-        if (platform::terminationRequested())
-            main->requestExit();
-        else
-            main->move();
-    }
-    delete main;
-    return 0;
+    sApp app;
+    if (!app.initialise(folder.c_str()))
+        return 1;
+    return app.run();
 }

@@ -1,6 +1,10 @@
 #include "app/main_system.h"
 
+#include <algorithm>
+
+#include "app/app_item.h"
 #include "foundation/fatal.h"
+#include "foundation/property.h"
 #include "platform/processor.h"
 
 RK_REGISTER_CLASS(sMain, cSystem)
@@ -23,6 +27,11 @@ sMain::sMain(RkFrameClock* clock)
     for (u32 i = 0; i < kMaxJobThreads; ++i)
         mThreads[i].index = i;
     setJobThreadNum(mCPULogicalProcessorNum);
+    if (sApp::Item* item = sApp::registerItem(sApp::Item::accessor("JobThread", RK_PT_U32, this,
+                                                                   rkGetter<&sMain::jobThreadNum>,
+                                                                   rkSetter<&sMain::setJobThreadNum>),
+                                              sApp::Item::KIND_INTEGER, sApp::Item::GROUP_CPU))
+        item->setRange(1, s32(std::min(kMaxJobThreads, mCPULogicalProcessorNum)));
     resetTimer();
     mRatePrevious = mTimerBase;
 }

@@ -6,6 +6,9 @@
 #include "resource/resource_system.h"
 #include "scene/area_system.h"
 #include "scene/unit_system.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "input/pad.h"
 
 class sSkeletonMain : public sMain {
     RK_CLASS(sSkeletonMain)

@@ -57,3 +57,14 @@ public:
 private:
     T* mSelf;
 };
+
+// The body every system singleton shares: its class record and its global pointer, `T::sInstance`.
+#define QT_SYSTEM_BODY(T)                                                                          \
+    RK_CLASS(T)                                                                                    \
+public:                                                                                            \
+    static inline T* sInstance = nullptr;                                                          \
+                                                                                                   \
+private:                                                                                           \
+    RkSystemPointer<T> mGlobal{this};                                                              \
+                                                                                                   \
+public:

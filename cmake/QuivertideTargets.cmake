@@ -42,5 +42,5 @@ function(qt_folder_tests folder)
   qt_link_engine(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${QT_TEST_ENVIRONMENT}")
 endfunction()

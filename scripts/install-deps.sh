@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev
   clang libclang-rt-14-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev
+  xvfb xauth libx11-protocol-perl
 )
 
 missing=()

@@ -1,0 +1,150 @@
+#include "app/app.h"
+
+#include <cstdio>
+
+#include "app/app_item.h"
+#include "app/language.h"
+#include "app/skeleton_main.h"
+#include "foundation/fatal.h"
+#include "foundation/property.h"
+#include "foundation/registry.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/signals.h"
+#include "platform/user_locale.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+RK_REGISTER_CLASS(sApp, cSystem)
+
+RkRegistry& sApp::programSettings()
+{
+    static RkRegistry settings;
+    return settings;
+}
+
+sApp::sApp(RkRegistry* settings) : mpSettings(settings ? settings : &programSettings())
+{
+    rkSetFatalHandler(&showFatalError);
+    mInput.setCursorControl(&mCursorControl);
+    RkString resolution = mpSettings->hasFile() ? mpSettings->getString("Resolution", "DISPLAY", "") : RkString();
+    mWindowSize = rkClientSizeOfResolution(resolution.c_str());
+    mLanguage = rkLanguageOfLocale(platform::userLocale().c_str());
+}
+
+sApp::~sApp()
+{
+    if (mpMain)
+        saveSettings();
+    for (u32 i = 0; i < mItemCount; ++i)
+        delete mItems[i];
+    mItemCount = 0;
+    delete mpMain;
+    mpMain = nullptr;
+    mpWindow.reset();
+    if (mVideoStarted)
+        platform::stopVideo();
+    mpInstanceLock.reset();
+    rkSetFatalHandler(nullptr);
+}
+
+void sApp::showFatalError(const char* message)
+{
+    // The text has gone to standard error already; a person at the screen sees it too.
+    sApp* app = sInstance;
+    if (app && app->mpWindow && app->mpWindow->exists())
+        platform::showErrorBox("Fatal error.", message, app->mpWindow.get());
+}
+
+bool sApp::initialise(const char* userFolder) { return lockInstance(userFolder) && openWindow() && createMain(); }
+
+bool sApp::createMain()
+{
+    if (mpMain)
+        return true;
+    mpMain = rkCast<sSkeletonMain>(sSkeletonMain::sClassInfo.newInstance());
+    if (!mpMain || !mpMain->isComplete())
+        rkFatal("The engine could not reserve its memory.");
+    loadSettings();
+    saveSettings();
+    return true;
+}
+
+int sApp::run()
+{
+    std::vector<platform::WindowEvent> events;
+    do {
+        events.clear();
+        if (mpWindow)
+            mpWindow->pollEvents(events);
+    } while (step(events));
+    return mQuitCode;
+}
+
+bool sApp::step(const std::vector<platform::WindowEvent>& events)
+{
+    for (const platform::WindowEvent& event : events) {
+        if (mQuit)
+            break;
+        handleEvent(event);
+    }
+    if (!mQuit && platform::terminationRequested()) {
+        if (mpMain)
+            mpMain->requestExit();
+        endLoop();
+    }
+    if (mQuit)
+        return false;
+    if (!mIdle.allowFrame(mActive, mBackgroundMove)) {
+        platform::sleepMilliseconds(1);
+        return true;
+    }
+    if (mpMain) {
+        mpMain->move();
+        ++mFramesRun;
+        if (mpMain->isExiting()) // the tool menu's "Exit"
+            endLoop();
+    }
+    return !mQuit;
+}
+
+void sApp::endLoop()
+{
+    if (mpWindow)
+        mpWindow->destroy();
+    mQuit = true;
+    mQuitCode = 0;
+}
+
+void sApp::addConfigPage(RkPropertyList& list)
+{
+    list.addPageBegin("Config");
+    for (const RkSettingsGroup& group : kRkSettingsGroups) {
+        bool opened = false;
+        for (u32 i = 0; i < mItemCount; ++i) {
+            if (!(mItems[i]->group() & group.mask))
+                continue;
+            if (!opened)
+                list.addPageBegin(group.name);
+            opened = true;
+            mItems[i]->addProperties(list);
+        }
+        if (opened)
+            list.addPageEnd();
+    }
+    list.addPageEnd();
+}
+
+void sApp::addProperties(RkPropertyList& list)
+{
+    addConfigPage(list);
+    list.addPageBegin("Windows");
+    list.add("mLanguage", RK_PT_S32, &mLanguage, this);
+    list.add("mBackgroundMove", RK_PT_BOOL, &mBackgroundMove, this);
+    list.add("mWindowSize", RK_PT_SIZE, &mWindowSize, this);
+    list.add("mWindowRect", RK_PT_RECT, &mWindowRect, this);
+    list.addPageEnd();
+}
+
+void sApp::addMenuProperties(RkPropertyList& list) { addConfigPage(list); }

@@ -1,0 +1,3 @@
+#include "input/pad.h"
+
+RK_REGISTER_CLASS(sPad, cSystem)
