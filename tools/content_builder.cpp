@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/config_table_writer.h"
+#include "tools/scheduler_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +21,7 @@ struct Converter {
 
 const Converter kConverters[] = {
     {".cfg.txt", ".cfg", buildConfigTable},
+    {".sdl.xml", ".sdl", buildScheduler},
 };
 
 bool endsWith(const std::string& text, const std::string& suffix)
