@@ -141,7 +141,8 @@ private:
             t.firstValue = u32(r.mReals.size());
             const size_t floats = size_t(n) * sdl::realCount(t.kind);
             r.mReals.resize(r.mReals.size() + floats);
-            std::memcpy(&r.mReals[t.firstValue], b + at, floats * sizeof(f32));
+            if (floats)
+                std::memcpy(r.mReals.data() + t.firstValue, b + at, floats * sizeof(f32));
             return true;
         }
         case sdl::KIND_RESOURCE:

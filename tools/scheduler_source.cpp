@@ -1,5 +1,6 @@
 #include "tools/scheduler_source.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "foundation/property.h"
@@ -20,10 +21,10 @@ RkProperty* addObjectArray(RkPropertyList& list, const char* name, Owner* owner)
         [](RkObject* o) { return u32((static_cast<Owner*>(o)->*Member).size()); },
         [](RkObject* o, u32 i, const void* in) { (static_cast<Owner*>(o)->*Member)[i] = *static_cast<RkObject* const*>(in); },
         [](RkObject* o, u32 n) {
-            // Filled once: a second list would replace objects nobody could delete any more.
+            // Filled once: a second list would replace objects nobody could delete any more. It
+            // gets a count that never matches, so the text fails to read.
             auto& objects = static_cast<Owner*>(o)->*Member;
-            if (objects.empty())
-                objects.resize(n, nullptr);
+            objects.resize(objects.empty() ? n : std::max<size_t>(objects.size(), n) + 1, nullptr);
         });
 }
 

@@ -276,8 +276,10 @@ private:
     {
         std::vector<std::string> parts = words(text);
         if (parts.size() < least || parts.size() > most) {
-            why = "expected " + std::to_string(least) + (least == most ? "" : " to " + std::to_string(most)) +
-                  " numbers, not \"" + text + "\"";
+            const std::string count = most == 1       ? std::string("one number")
+                                      : least == most ? std::to_string(least) + " numbers"
+                                                      : std::to_string(least) + " to " + std::to_string(most) + " numbers";
+            why = "expected " + count + ", not \"" + text + "\"";
             return false;
         }
         parts.resize(sdl::realCount(b.kind), "0");
@@ -363,7 +365,7 @@ private:
     bool markers(u32 index)
     {
         Built& b = mBuilt[index];
-        b.kind = sdl::KIND_IGNORED;
+        b.kind = sdl::KIND_NAMED;
         b.name = mPool.text("Marker");
         b.hasKeys = true;
         if (mSource.mMarkers.size() > kMaxKeys)

@@ -51,8 +51,8 @@
 // resource as "<class> <path>" or "null"; a text (empty for none); an event value (empty is 0);
 // 16 reals, row by row. Marker frames (mMarker) become the marker track.
 //
-// Track 0 of the file is a named entry "root" (a reference to track 0 means null) and the
-// marker track, when there are markers, comes last.
+// Track 0 of the file is the named entry "root" (a reference to track 0 means null); the
+// markers, when there are any, are the keys of the named entry "Marker", the last track.
 #include <string>
 #include <vector>
 
