@@ -114,14 +114,14 @@ void rkSchedulerEvaluate(const rScheduler& t, const Track& track, const Schedule
             fire(j);
     } else if (span.motion == SchedulerSpan::WRAPPED) {
         u32 first = track.keyCount;
-        while (first > k + 1 && passed(first - 1))
+        while (first > 0 && passed(first - 1))
             --first;
         for (u32 j = first; j < track.keyCount && t.keyFrame(track, j) < span.length; ++j)
             fire(j);
     }
 
     if (t.keyMode(track, k) == sdl::MODE_TRIGGER) {
-        if (passed(k) && f32(t.keyFrame(track, k)) <= span.frame)
+        if (span.motion != SchedulerSpan::WRAPPED && passed(k) && f32(t.keyFrame(track, k)) <= span.frame)
             fire(k);
         return;
     }

@@ -203,7 +203,7 @@ private:
 bool rScheduler::fail(std::string why)
 {
     mError = std::move(why);
-    std::fprintf(stderr, "Timeline %s: %s\n", mPath, mError.c_str());
+    std::fprintf(stderr, "Timeline %s: %s\n", mPath[0] ? mPath : "(in memory)", mError.c_str());
     unload();
     return false;
 }

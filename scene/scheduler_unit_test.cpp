@@ -357,6 +357,7 @@ TEST_F(Timeline, TriggerKeysPassedInOneLongUpdateAllFireInOrder)
 TEST_F(Timeline, LoopsWrapToFrameZeroAndTriggersAtZeroFireOnlyOnTheFirstPass)
 {
     member("event", "Note", {{0, "trigger", "0"}, {150, "trigger", "150"}, {295, "trigger", "295"}}, "event32");
+    member("event", "Hit", {{297, "trigger", ""}});
     start();
     player->mPause = false;
     player->mDeltaTime = 1;
@@ -368,7 +369,7 @@ TEST_F(Timeline, LoopsWrapToFrameZeroAndTriggersAtZeroFireOnlyOnTheFirstPass)
     EXPECT_EQ(player->frame(), 0.0f); // exactly 0: the remainder is not carried over
     player->move();
     player->move();
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"note 295"})); // frame 0 came from above: no second "note 0"
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"note 295", "hit"})); // frame 0 came from above: no second "note 0"
 
     // A long update that runs past the end still fires the keys it passed before the wrap.
     player->setFrame(151);
@@ -380,18 +381,18 @@ TEST_F(Timeline, LoopsWrapToFrameZeroAndTriggersAtZeroFireOnlyOnTheFirstPass)
     player->move(); // 290 to 306: wraps to 0
     EXPECT_EQ(player->frame(), 0.0f);
     player->move();
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"note 295"}));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"note 295", "hit"}));
 
     // Without the loop the frame stops at the end, where the last keys fire.
     player->mLoop = false;
     player->setFrame(290);
     player->move();
     gEvents.clear();
-    player->move(); // 290 to 300, the end
+    player->move(); // runs past the end: stops there
     EXPECT_EQ(player->frame(), 300.0f);
     player->move();
     player->move();
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"note 295"}));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"note 295", "hit"}));
     EXPECT_EQ(player->frame(), 300.0f);
 }
 
