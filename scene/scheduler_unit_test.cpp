@@ -592,6 +592,44 @@ TEST_F(Timeline, UnitsKilledWhileTheTimelinePlaysAreMadeAgain)
         EXPECT_EQ(line.unitCount(), 0u);
 }
 
+TEST_F(Timeline, PlayersOnAParallelLineMakeTheirUnitsFromJobThreads)
+{
+    constexpr u32 kPlayerLine = 8;
+    main->mJobThreadNum = 3;
+    main->mStaticJobScheduling = true; // job j runs on thread j % 3
+    units.mMoveLine[kPlayerLine].mParallel = true;
+    member("integer", "mInt", {{0, "linear", "0"}, {100, "step", "100"}});
+    rScheduler* timeline = install(*source);
+    ASSERT_NE(timeline, nullptr);
+    std::vector<uScheduler*> players;
+    for (int i = 0; i < 6; ++i) {
+        auto* p = new uScheduler;
+        p->setScheduler(timeline);
+        p->mPause = false;
+        units.addUnit(p, kPlayerLine);
+        players.push_back(p);
+    }
+    resources.release(timeline);
+    for (int n = 0; n < 30; ++n) {
+        frame();
+        if (n % 7 == 3)
+            for (uScheduler* p : players)
+                if (cUnit* unit = p->unitAt(0))
+                    unit->kill();
+    }
+    frame();
+    for (uScheduler* p : players) {
+        auto* probe = rkCast<tTimelineProbe>(p->unitAt(0));
+        ASSERT_NE(probe, nullptr);
+        EXPECT_NEAR(probe->mInt, s32(p->frame()) - 1, 1);
+    }
+    units.killLine(kPlayerLine);
+    for (int n = 0; n < 3; ++n)
+        frame();
+    for (const sUnit::MoveLine& line : units.mMoveLine)
+        EXPECT_EQ(line.unitCount(), 0u);
+}
+
 TEST_F(Timeline, ObjectTracksFindSystemsAndSubObjectsThroughMembers)
 {
     SchedulerSourceTrack* system = source->addTrack("object", "Resources");
