@@ -14,6 +14,7 @@
 namespace {
 
 std::vector<std::string> gEvents;
+std::function<void()> gOnHit; // run by the probe's "Hit" event
 
 // A unit with one member of every kind a timeline drives, between two guards that must never
 // change.
@@ -42,7 +43,11 @@ public:
         list.add("mText", RK_PT_STRING, &mText, this);
         list.addArray("mSlots", RK_PT_S32, 0, this, mSlots, 4);
         list.add("mLocked", RK_PT_S32, &mLocked, this, RK_PA_READONLY);
-        list.addEvent("Hit", this, [](RkObject*) { gEvents.push_back("hit"); });
+        list.addEvent("Hit", this, [](RkObject*) {
+            gEvents.push_back("hit");
+            if (gOnHit)
+                gOnHit();
+        });
         list.addEvent32("Note", this, [](RkObject*, u32 v) { gEvents.push_back("note " + std::to_string(s32(v))); }, 0);
         list.add("mGuardB", RK_PT_S32, &mGuardB, this);
     }
@@ -93,7 +98,11 @@ struct Timeline : TimelineFixture {
         restart();
         gEvents.clear();
     }
-    ~Timeline() override { player.reset(); }
+    ~Timeline() override
+    {
+        gOnHit = nullptr;
+        player.reset();
+    }
 
     // A new source holding only the probe's unit track, and a new player.
     void restart()
@@ -554,6 +563,26 @@ TEST_F(Timeline, ReplacingTheTimelineEndsTheOldTimelinesUnits)
     EXPECT_EQ(player->frame(), 0.0f);
     EXPECT_FALSE(before.getAlive());
     EXPECT_EQ(player->scheduler()->refCount(), 1);
+}
+
+TEST_F(Timeline, ATimelineSetFromItsOwnEventTakesOverAfterTheUpdate)
+{
+    member("event", "Hit", {{0, "trigger", ""}});
+    member("integer", "mInt", {{0, "step", "5"}});
+    start("event\\first");
+    auto source2 = std::make_unique<SchedulerSource>();
+    source2->mLength = 10;
+    rScheduler* second = install(*source2, "event\\second");
+    ASSERT_NE(second, nullptr);
+    gOnHit = [&] { player->setScheduler(second); };
+    at(0);
+    gOnHit = nullptr;
+    EXPECT_EQ(gEvents, std::vector<std::string>{"hit"});
+    EXPECT_EQ(player->scheduler(), second);
+    EXPECT_EQ(player->frame(), 0.0f);
+    EXPECT_EQ(player->unitCount(), 0u);
+    EXPECT_EQ(second->refCount(), 2);
+    resources.release(second);
 }
 
 TEST_F(Timeline, UnitsKilledWhileTheTimelinePlaysAreMadeAgain)
