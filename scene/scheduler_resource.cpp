@@ -203,7 +203,8 @@ private:
 bool rScheduler::fail(std::string why)
 {
     mError = std::move(why);
-    std::fprintf(stderr, "Timeline %s: %s\n", mPath[0] ? mPath : "(in memory)", mError.c_str());
+    if (mPath[0]) // loaded for the resource system; other callers read lastError()
+        std::fprintf(stderr, "Timeline %s: %s\n", mPath, mError.c_str());
     unload();
     return false;
 }

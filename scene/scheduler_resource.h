@@ -54,7 +54,7 @@ public:
     u32 markerCount() const { return mMarkerTrack ? mTracks[mMarkerTrack].keyCount : 0; }
     u32 markerFrame(u32 marker) const { return keyFrame(mTracks[mMarkerTrack], marker); }
 
-    // Why the last load failed.
+    // Why the last load failed (also written to standard error when the resource system loaded it).
     const std::string& lastError() const { return mError; }
 
 private:
