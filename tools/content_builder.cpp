@@ -7,6 +7,7 @@
 
 #include "tools/archive_writer.h"
 #include "tools/config_table_writer.h"
+#include "tools/scheduler_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +22,7 @@ struct Converter {
 
 const Converter kConverters[] = {
     {".cfg.txt", ".cfg", buildConfigTable},
+    {".sdl.xml", ".sdl", buildScheduler},
 };
 
 // Packers make one file out of files already built, so they run after every converter.
