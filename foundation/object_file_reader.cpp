@@ -196,10 +196,13 @@ private:
             return true;
         };
 
+        const bool readOnly = entry->attr & RK_PA_READONLY;
         if (isArrayTag) {
             char* end = nullptr;
             unsigned long long count = std::strtoull(attrs[2], &end, 10);
-            if (end == attrs[2] || attrs[2][0] == '-' || count > 0xFFFFFFFFull || !entry->resize(u32(count)))
+            // A read-only array keeps its length; its elements are matched as far as they go.
+            if (!readOnly &&
+                (end == attrs[2] || attrs[2][0] == '-' || count > 0xFFFFFFFFull || !entry->resize(u32(count))))
                 return !fail(std::string("Array ") + member + " cannot hold " + attrs[2] + " elements.");
             Level array;
             array.array = entry;
@@ -225,6 +228,8 @@ private:
         case RK_PT_CLASSREF:
             if (lacking(2))
                 return false;
+            if (readOnly)
+                return followReadOnly(*entry, attrs[first], attrs[first + 1]);
             return reference(*entry, attrs[first], attrs[first + 1]);
         case RK_PT_PROPERTY:
             if (lacking(5))
@@ -256,6 +261,21 @@ private:
         if (previous != object)
             mRestore.push_back({entry, previous});
         return true;
+    }
+
+    // A read-only pointer is never changed: the text can only fill the object it already holds.
+    bool followReadOnly(RkProperty& entry, const char* type, const char* idText)
+    {
+        RkObject* current = nullptr;
+        entry.get(current);
+        const RkClassInfo* cls = RkClassInfo::findClassByName(type);
+        u32 id = 0;
+        if (!current || !cls || !current->isKindOf(cls) || !parseIdQuiet(idText, id)) {
+            pushInvalid();
+            return true;
+        }
+        mIds[id] = current;
+        return pushObject(current);
     }
 
     bool reference(RkProperty& entry, const char* type, const char* idText)

@@ -307,6 +307,33 @@ TEST(ObjectFile, DeepNestingIsRefused)
     EXPECT_EQ(gLiveNodes, before + 2);
 }
 
+TEST(ObjectFile, ReadOnlyPointersAreNeverChanged)
+{
+    tLeaf held;
+    // A read-only pointer and a read-only array of pointers, as systems publish their stacks.
+    struct tOwner : RkObject {
+        tLeaf* mpFixed = nullptr;
+        tLeaf* mpStack[2] = {};
+        void addProperties(RkPropertyList& l) override
+        {
+            l.addRef("mpFixed", &mpFixed, this, RK_PA_READONLY);
+            l.addArray("mpStack", RK_PT_CLASSREF, RK_PA_READONLY, this, mpStack, 2);
+        }
+    } owner;
+    owner.mpFixed = &held;
+    std::string text = "<class name=\"T\" type=\"RkObject\" id=\"0\">"
+                       "<classref name=\"mpFixed\" type=\"tLeaf\" id=\"1\"><u32 name=\"mValue\" value=\"9\"/></classref>"
+                       "<array name=\"mpStack\" type=\"classref\" count=\"5\">"
+                       "<classref type=\"tLeaf\" id=\"2\"/><classref type=\"tLeaf\" id=\"3\"/></array></class>";
+    int before = gLiveNodes;
+    ASSERT_TRUE(readText(text, &owner));
+    EXPECT_EQ(owner.mpFixed, &held);
+    EXPECT_EQ(held.mValue, 9u); // the object it holds is still filled
+    EXPECT_EQ(owner.mpStack[0], nullptr);
+    EXPECT_EQ(owner.mpStack[1], nullptr);
+    EXPECT_EQ(gLiveNodes, before);
+}
+
 TEST(ObjectFile, NullAndUnknownReferencesReadAsNull)
 {
     tLeaf leaf;

@@ -18,6 +18,7 @@ public:
 
     // May `init` run now? Polled every frame until true (an area waiting for its loading).
     virtual bool isReady() { return true; }
+    void addProperties(RkPropertyList& list) override;
     // Once, the first frame `isReady` is true.
     virtual void init() {}
     // Every frame after `init`.

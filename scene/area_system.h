@@ -31,6 +31,7 @@ public:
 
     RkClassInfo* pendingJump() const { return mpJumpTarget; }
     // The top of the stack, or null.
+    void addProperties(RkPropertyList& list) override;
     cArea* currentArea() const { return mAreaPt ? mpArea[mAreaPt - 1] : nullptr; }
     const cAreaTree& tree() const { return mTree; }
 

@@ -95,7 +95,8 @@ TEST(CoordUnit, PublishesItsMembersWithTheirTypesAndSets)
         {"mParentFlags", RK_PT_U32, 0},          {"mOrder", RK_PT_U32, 0},
         {"mParentNo", RK_PT_S32, 0},             {"mpParent", RK_PT_CLASSREF, RK_PA_REFERENCE},
     };
-    ASSERT_STREQ(list.first()->name, "Coord");
+    ASSERT_STREQ(list.first()->name, "Unit"); // the unit's own group comes first
+    ASSERT_NE(list.findEntry("Coord", RK_PT_GROUP), nullptr);
     for (const Case& c : cases) {
         RkProperty* e = entry(list, c.name);
         ASSERT_NE(e, nullptr);

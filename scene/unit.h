@@ -58,6 +58,7 @@ public:
     // A bounding sphere (centre x, y, z, radius), or false when the unit has none.
     virtual bool getSphere(f32 (&)[4]) const { return false; }
     virtual const char* getName() const { return className(); }
+    void addProperties(RkPropertyList& list) override;
     // Asks for the unit's end; ignored with Fix set or once killed. Classes that own sub-objects
     // release them here as well. Safe from any thread.
     virtual void kill();

@@ -27,6 +27,7 @@ public:
         u32 unitCount() const;
         // The index-th unit in line order, or null.
         cUnit* unitAt(u32 index) const;
+        void addProperties(RkPropertyList& list) override;
 
         // Published members.
         const char* mName = "";
@@ -45,6 +46,7 @@ public:
     };
 
     sUnit();
+    void addProperties(RkPropertyList& list) override;
     ~sUnit() override; // deletes the units still on lines
 
     // Deletes every unit on every line at once (no kill protocol).

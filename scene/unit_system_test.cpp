@@ -11,6 +11,7 @@
 #include "app/fake_frame_clock.h"
 #include "app/skeleton_main.h"
 #include "foundation/allocator.h"
+#include "foundation/property.h"
 #include "scene/unit_handle.h"
 
 namespace {
@@ -459,6 +460,45 @@ TEST_F(UnitFrames, CleanupAndShutdownDeleteEveryUnitAtOnce)
     delete main.mpUnit;
     EXPECT_EQ(gJournal.take(), Log{"left delete"});
     main.mpUnit = new sUnit(); // the skeleton deletes it in turn
+}
+
+} // namespace
+
+namespace {
+
+// The unit's published switches act on its flags, and a line lists its units for the tools.
+TEST(UnitProperties, SwitchesActOnTheFlagsAndLinesListTheirUnits)
+{
+    sUnit units;
+    auto* unit = new tProbeUnit;
+    ASSERT_TRUE(units.addUnit(unit, 3));
+    RkPropertyList list;
+    unit->addProperties(list);
+    u32 line = 0;
+    ASSERT_TRUE(list.findEntry("mMoveLine")->get(line));
+    EXPECT_EQ(line, 3u);
+    ASSERT_TRUE(list.findEntry("Fix")->set(true));
+    EXPECT_TRUE(unit->fix());
+    ASSERT_TRUE(list.findEntry("mTransView")->set(u32(0x5)));
+    EXPECT_EQ(unit->transView(), 0x5u);
+    EXPECT_FALSE(list.findEntry("Name")->set("x")); // computed, read-only
+
+    RkPropertyList lines;
+    units.addProperties(lines);
+    RkProperty* all = lines.findEntry("mMoveLine");
+    EXPECT_EQ(all->count(), sUnit::kLineCount);
+    all->p4 = 3;
+    RkPropertyList lineList;
+    static_cast<RkObject*>(all->address())->addProperties(lineList);
+    u32 count = 0;
+    ASSERT_TRUE(lineList.findEntry("UnitNum")->get(count));
+    EXPECT_EQ(count, 1u);
+    RkProperty* first = lineList.findEntry("Unit");
+    first->p4 = 0;
+    RkObject* listed = nullptr;
+    ASSERT_TRUE(first->get(listed));
+    EXPECT_EQ(listed, unit);
+    units.cleanup();
 }
 
 } // namespace
