@@ -1,6 +1,5 @@
 #include "app/engine_systems.h"
 
-RK_REGISTER_CLASS(sRender, cSystem)
 RK_REGISTER_CLASS(sCamera, cSystem)
 RK_REGISTER_CLASS(sShader, cSystem)
 RK_REGISTER_CLASS(sToolBase, cSystem)
