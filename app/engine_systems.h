@@ -34,6 +34,8 @@ class sCamera : public cSystem {
     u32 viewportScene(u32 index) const { return index; }
     // Sets the viewport's camera, region and clears into a recorder that begins its scene.
     void setupViewport(u32, cTrans&) {}
+
+    u32 mBlankColor = 0xFF000000; // the screen no viewport covers
 };
 
 // The hooks the render system calls; parameters and techniques arrive with the shader work.

@@ -23,6 +23,7 @@
 #include "render/render_host.h"
 #include "render/render_pass.h"
 #include "render/render_thread.h"
+#include "render/render_viewports.h"
 #include "render/shader_log.h"
 #include "render/temp_texture_pool.h"
 #include "render/trans.h"
@@ -127,6 +128,8 @@ public:
     const std::vector<ShaderLogEntry>& shaderLog() const { return mShaderLog; }
     // The merged list recorded into `buffer`, as the next replay of that buffer will run it.
     const TransKeyEntry* frameList(u32 buffer, u32* count) const;
+    // Where the draw phase finds its viewports; null: the camera system's.
+    void setViewports(RenderViewports* viewports) { mViewports = viewports ? viewports : &renderCameraViewports(); }
     // Runs `task` on the thread that holds the device and waits for it (no frame is in flight
     // afterwards).
     void runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg);
@@ -176,7 +179,7 @@ private:
 
     // render_system_frame.cpp
     void recordFrame();
-    void recordScreen(cTrans& trans, bool blank);
+    void recordScreen(cTrans& trans, bool blank, u32 blankColor);
     void recordUnits(u32 scene);
     void sortAndMerge();
     void splitMemory();
@@ -201,6 +204,7 @@ private:
     void setRefreshItem(s32 index);
 
     RkSystemPointer<sRender> mGlobal{this};
+    RenderViewports* mViewports = &renderCameraViewports();
     std::unique_ptr<RdDriver> mDriver;
     RdDevice* mDevice = nullptr;
     std::unique_ptr<TransElementRegistry> mElements;

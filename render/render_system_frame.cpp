@@ -111,22 +111,20 @@ void sRender::recordFrame()
     u32 n = mRecorderCount;
 
     bool viewports = false;
-    if (sCamera* camera = sCamera::sInstance) {
-        for (u32 v = 0; v < sCamera::kViewports; ++v) {
-            if (!camera->viewportActive(v))
-                continue;
-            viewports = true;
-            u32 scene = camera->viewportScene(v) & 7;
-            for (u32 r = 0; r < n; ++r) {
-                mTrans[r].beginScene(scene, v);
-                camera->setupViewport(v, mTrans[r]);
-            }
-            recordUnits(scene);
+    for (u32 v = 0; v < RenderViewports::kViewports; ++v) {
+        if (!mViewports->active(v))
+            continue;
+        viewports = true;
+        u32 scene = mViewports->scene(v) & 7;
+        for (u32 r = 0; r < n; ++r) {
+            mTrans[r].beginScene(scene, v);
+            mViewports->setup(v, mTrans[r]);
         }
+        recordUnits(scene);
     }
     for (u32 r = 0; r < n; ++r)
         mTrans[r].beginScene(TRANS_SCREEN_SCENE, 0);
-    recordScreen(mTrans[0], !viewports);
+    recordScreen(mTrans[0], !viewports, mViewports->blankColor());
 
     FrameBuffer& frame = mFrames[mBuffer];
     if (frame.vertices)
@@ -171,7 +169,7 @@ void sRender::recordUnits(u32 scene)
         &recording, mParallelTrans, mDynamicTrans);
 }
 
-void sRender::recordScreen(cTrans& trans, bool blank)
+void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
     if (!t.screen || !mScreen.clear)
@@ -180,7 +178,7 @@ void sRender::recordScreen(cTrans& trans, bool blank)
     trans.recordTarget({});
     if (blank) {
         // No viewport drew: the whole frame is the area no viewport covers.
-        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0);
     }
     cTrans::Texture* frame = t.screen;
     if (mMsaaMode == RENDER_MSAA_DF2X && t.screenPrevious) {
