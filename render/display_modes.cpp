@@ -1,6 +1,7 @@
 #include "render/display_modes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,10 +159,10 @@ RdRect renderPresentRect(bool fullScreen, bool adjustAspect, u32 largestWidth, u
     f64 r = (f64(largestWidth) / modeWidth) / (f64(largestHeight) / modeHeight);
     u32 imageWidth = renderWidth, imageHeight = renderHeight;
     if (r >= 0.5 && r <= 2.0) {
-        imageHeight = u32(renderHeight * r);
+        imageHeight = u32(std::lround(renderHeight * r));
         if (imageHeight > modeHeight) {
             imageHeight = renderHeight;
-            imageWidth = std::min(modeWidth, u32(renderWidth / r));
+            imageWidth = std::min(modeWidth, u32(std::lround(renderWidth / r)));
         }
     }
     imageWidth = std::min(imageWidth, modeWidth);

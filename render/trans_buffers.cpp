@@ -63,12 +63,12 @@ bool transDecodeVertexElements(const u32* words, u32 count, std::vector<RdVertex
         u32 semantic = word >> 15 & 15;
         s32 index = s32(word >> 19 & 7);
         RdVertexElement element{u16(word & 3), u16(word >> 2 & 0xFF), RdDeclType::Float1, RdDeclUsage::Position, 0};
-        if (!deviceType(word >> 10 & 31, &element.type) || !deviceUsage(semantic, &element.usage))
-            return false;
         if (semantic == TRANS_VS_TEXCOORD || semantic == TRANS_VS_TEXCOORD_B)
             index -= s32(laterTexcoords);
-        if (index < 0)
+        if (!deviceType(word >> 10 & 31, &element.type) || !deviceUsage(semantic, &element.usage) || index < 0) {
+            out->clear();
             return false;
+        }
         if (semantic == TRANS_VS_TEXCOORD_B)
             ++laterTexcoords;
         element.usageIndex = u8(index);

@@ -22,7 +22,8 @@ enum : u32 {
 };
 
 // The device elements of `words` (up to the first zero word, at most `count`); false for a
-// type or semantic the table does not know or a texture coordinate whose index goes below 0.
+// type or semantic the table does not know or a texture coordinate whose index goes below 0
+// (`out` is then empty).
 bool transDecodeVertexElements(const u32* words, u32 count, std::vector<RdVertexElement>* out);
 
 // Writes `values` (as many as the type has components) in the form of the element's data type:
