@@ -99,14 +99,6 @@ void sRender::chooseDisplay()
         mFullScreenWidth = e.renderWidth;
         mFullScreenHeight = e.renderHeight;
     } else {
-        if (RenderWindowHost* window = shell().window) {
-            u32 w = 0, h = 0;
-            window->drawableSize(&w, &h);
-            if (w && h) {
-                mWindowWidth = w;
-                mWindowHeight = h;
-            }
-        }
         mScreenSize = {s32(mWindowWidth), s32(mWindowHeight)};
         mPresentParams.backBufferWidth = mWindowWidth;
         mPresentParams.backBufferHeight = mWindowHeight;
@@ -152,6 +144,16 @@ void sRender::createDevice()
     RkString resolution = settings ? settings->getString("Resolution", "DISPLAY", "") : RkString();
     renderFullScreenSize(resolution.empty() ? nullptr : resolution.c_str(), desktopWidth, desktopHeight,
                          &mFullScreenWidth, &mFullScreenHeight);
+
+    // A window starts at the size the shell gave it.
+    if (RenderWindowHost* window = shell().window) {
+        u32 w = 0, h = 0;
+        window->drawableSize(&w, &h);
+        if (w && h) {
+            mWindowWidth = w;
+            mWindowHeight = h;
+        }
+    }
 
     mCaps = renderProbeCaps(*mDriver);
     mElements->setTexturePow2(mCaps.texturePow2);

@@ -6,6 +6,7 @@
 #include "app/main_system.h"
 #include "platform/clock.h"
 #include "render/render_gamma.h"
+#include "render/render_rate.h"
 #include "render/render_system.h"
 #include "render/trans_buffers.h"
 #include "render/trans_draw_context.h"
@@ -273,10 +274,7 @@ void sRender::replayFrame()
     mReplay->end();
     for (u32 p = 0; p < kPasses; ++p)
         mPassProfile[p].setCounters(mReplay->counters(p));
-    f64 seconds = f64(platform::counterNow() - start) / f64(platform::counterFrequency());
-    // A replay too short for the clock to see leaves the rate as it was.
-    if (seconds > 0.0)
-        mRenderFps = f32(1.0 / seconds);
+    mRenderFps = renderReplayRate(platform::counterNow() - start, platform::counterFrequency(), mRenderFps);
 }
 
 // ---- finish
