@@ -21,8 +21,8 @@ std::vector<TransKeyEntry> frameKeys()
     std::mt19937 random(1);
     std::vector<TransKeyEntry> keys(kCommands);
     for (u32 i = 0; i < kCommands; ++i) {
-        u32 scene = random() % 4 == 0 ? TRANS_SCREEN_SCENE : 0;
-        u32 subScene = random() % 8 == 0 ? 28 + random() % 3 : TRANS_MAIN_SUBSCENE;
+        u32 scene = random() % 4 == 0 ? u32(TRANS_SCREEN_SCENE) : 0u;
+        u32 subScene = random() % 8 == 0 ? 28 + u32(random() % 3) : u32(TRANS_MAIN_SUBSCENE);
         keys[i] = {transKey(scene, subScene, random() % PASS_COUNT, random() & TRANS_PRIORITY_MASK), i * 64};
     }
     return keys;

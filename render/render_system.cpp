@@ -90,7 +90,7 @@ const TransKeyEntry* sRender::frameList(u32 buffer, u32* count) const
 
 void sRender::runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg)
 {
-    finishInFlight();
+    // A replay under way finishes first; the frame itself goes on as it was.
     struct Call {
         void (*task)(RdDevice&, void*);
         void* arg;

@@ -130,8 +130,8 @@ public:
     const TransKeyEntry* frameList(u32 buffer, u32* count) const;
     // Where the draw phase finds its viewports; null: the camera system's.
     void setViewports(RenderViewports* viewports) { mViewports = viewports ? viewports : &renderCameraViewports(); }
-    // Runs `task` on the thread that holds the device and waits for it (no frame is in flight
-    // afterwards).
+    // Runs `task` on the thread that holds the device, after any replay under way, and waits
+    // for it.
     void runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg);
     f32 renderFps() const { return mRenderFps; }
     f32 gamma() const { return mGamma; }

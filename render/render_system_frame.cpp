@@ -254,7 +254,7 @@ void sRender::replayFrame()
     targets.multisampleDepth = mTargets.multisampleDepth;
     targets.sharedDepth = mTargets.sharedDepth;
     targets.backBuffer = mBackBuffer;
-    targets.copyIndex = copyIndex();
+    targets.copyIndex = mSli ? mBuffer ^ 1 : 0; // the copy of the buffer the frame was recorded in
     if (mSli && mTargets.sliClear) {
         // Each frame starts with every copy's targets cleared, so no image depends on the
         // other graphics processor's last frame.
