@@ -111,7 +111,9 @@ void TransElementRegistry::release(cTrans::Element* element)
             return; // already released to zero: waiting for the sweep
         if (--element->mRefCount > 0 || element->usedBy(0) || element->usedBy(1))
             return;
-        mList.erase(std::find(mList.begin(), mList.end(), element));
+        auto at = std::find(mList.begin(), mList.end(), element);
+        if (at != mList.end())
+            mList.erase(at);
     }
     destroy(element);
 }
