@@ -25,16 +25,16 @@ void RenderFrameTargets::make(RdDevice& device, TransElementRegistry& registry, 
                 "createRenderTarget(sli)");
 
     const u32 target = cTrans::Element::FLAG_RENDER_TARGET | cTrans::Element::FLAG_TWO_COPIES;
-    screen = cTrans::Texture::createRelative(registry, 1.0f, 1.0f, 1, hdr, target);
+    mpScreenTexture = cTrans::Texture::createRelative(registry, 1.0f, 1.0f, 1, hdr, target);
     if (s.keepPrevious)
-        screenPrevious = cTrans::Texture::createRelative(registry, 1.0f, 1.0f, 1, hdr, target);
-    screenDepth = cTrans::Texture::createRelative(registry, 1.0f, 1.0f, 1, RdFormat::A8R8G8B8, target);
-    screenQuarter = cTrans::Texture::createRelative(registry, 0.25f, 0.25f, 1, hdr, target);
-    cacheFrame = cTrans::Texture::createRelative(registry, 0.5f, 1.0f, 1, RdFormat::A8R8G8B8,
+        mpScreenPrevTexture = cTrans::Texture::createRelative(registry, 1.0f, 1.0f, 1, hdr, target);
+    mpScreenZTexture = cTrans::Texture::createRelative(registry, 1.0f, 1.0f, 1, RdFormat::A8R8G8B8, target);
+    mpScreenQTexture = cTrans::Texture::createRelative(registry, 0.25f, 0.25f, 1, hdr, target);
+    mpCacheFrameTexture = cTrans::Texture::createRelative(registry, 0.5f, 1.0f, 1, RdFormat::A8R8G8B8,
                                                  cTrans::Element::FLAG_RENDER_TARGET);
-    lightMask = pool.get("sRender", "LightMask", w, h, 1, RdFormat::A8R8G8B8, target);
-    if (cacheFrame)
-        cacheFrame->fill(kCacheFill);
+    mpLightMaskTexture = pool.get("sRender", "LightMask", w, h, 1, RdFormat::A8R8G8B8, target);
+    if (mpCacheFrameTexture)
+        mpCacheFrameTexture->fill(kCacheFill);
 }
 
 void RenderFrameTargets::release()
@@ -44,12 +44,13 @@ void RenderFrameTargets::release()
             (*surface)->release();
         *surface = nullptr;
     }
-    for (cTrans::Texture** texture : {&screen, &screenPrevious, &screenDepth, &screenQuarter, &cacheFrame}) {
+    for (cTrans::Texture** texture :
+         {&mpScreenTexture, &mpScreenPrevTexture, &mpScreenZTexture, &mpScreenQTexture, &mpCacheFrameTexture}) {
         if (*texture)
             (*texture)->release();
         *texture = nullptr;
     }
-    if (lightMask && mPool)
-        mPool->release(lightMask, "sRender", "LightMask");
-    lightMask = nullptr;
+    if (mpLightMaskTexture && mPool)
+        mPool->release(mpLightMaskTexture, "sRender", "LightMask");
+    mpLightMaskTexture = nullptr;
 }

@@ -21,12 +21,12 @@ public:
     RdSurface* multisampleDepth = nullptr; // only with samples
     RdSurface* sharedDepth = nullptr;      // max(W, 2048) x max(H, 2048)
     RdSurface* sliClear = nullptr;         // only with SLI
-    cTrans::Texture* screen = nullptr;     // W x H, HDR format
-    cTrans::Texture* screenPrevious = nullptr;
-    cTrans::Texture* screenDepth = nullptr; // W x H, A8R8G8B8
-    cTrans::Texture* screenQuarter = nullptr;
-    cTrans::Texture* cacheFrame = nullptr;  // W/2 x H, filled with kCacheFill
-    cTrans::Texture* lightMask = nullptr;   // from the pool: "sRender", "LightMask"
+    cTrans::Texture* mpScreenTexture = nullptr;     // W x H, HDR format
+    cTrans::Texture* mpScreenPrevTexture = nullptr; // W x H, HDR format, DF2X only
+    cTrans::Texture* mpScreenZTexture = nullptr;    // W x H, A8R8G8B8
+    cTrans::Texture* mpScreenQTexture = nullptr;    // W/4 x H/4, HDR format
+    cTrans::Texture* mpCacheFrameTexture = nullptr; // W/2 x H, filled with kCacheFill
+    cTrans::Texture* mpLightMaskTexture = nullptr;  // from the pool: "sRender", "LightMask"
 
     RenderFrameTargets() = default;
     ~RenderFrameTargets() { release(); }

@@ -173,7 +173,7 @@ void sRender::recordUnits(u32 scene)
 void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
-    if (!t.screen || !mScreen.clear)
+    if (!t.mpScreenTexture || !mScreen.clear)
         return;
     trans.setPass(PASS_BEGIN);
     trans.recordTarget({});
@@ -181,15 +181,15 @@ void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
         // No viewport drew: the whole frame is the area no viewport covers.
         trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0);
     }
-    cTrans::Texture* frame = t.screen;
-    if (mMsaaMode == RENDER_MSAA_DF2X && t.screenPrevious) {
+    cTrans::Texture* frame = t.mpScreenTexture;
+    if (mMsaaMode == RENDER_MSAA_DF2X && t.mpScreenPrevTexture) {
         // Two frame textures, one per frame, so the previous frame stays readable.
-        frame = (mFrameCount & 1) ? t.screenPrevious : t.screen;
+        frame = (mFrameCount & 1) ? t.mpScreenPrevTexture : t.mpScreenTexture;
     }
     trans.setPass(PASS_FILTER);
     trans.recordResolve(frame, nullptr, nullptr);
-    if (mStoreFrame && t.cacheFrame) {
-        trans.recordResolve(t.cacheFrame, nullptr, nullptr);
+    if (mStoreFrame && t.mpCacheFrameTexture) {
+        trans.recordResolve(t.mpCacheFrameTexture, nullptr, nullptr);
         mStoreFrame = false;
     }
 

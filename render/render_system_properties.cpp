@@ -71,12 +71,12 @@ void sRender::addProperties(RkPropertyList& list)
     list.addGroupEnd();
 
     list.addGroup("FrameTexture");
-    list.addRef("mpScreenTexture", &mTargets.screen, this, kView);
-    list.addRef("mpScreenPrevTexture", &mTargets.screenPrevious, this, kView);
-    list.addRef("mpScreenZTexture", &mTargets.screenDepth, this, kView);
-    list.addRef("mpScreenQTexture", &mTargets.screenQuarter, this, kView);
-    list.addRef("mpCacheFrameTexture", &mTargets.cacheFrame, this, kView);
-    list.addRef("mpLightMaskTexture", &mTargets.lightMask, this, kView);
+    list.addRef("mpScreenTexture", &mTargets.mpScreenTexture, this, kView);
+    list.addRef("mpScreenPrevTexture", &mTargets.mpScreenPrevTexture, this, kView);
+    list.addRef("mpScreenZTexture", &mTargets.mpScreenZTexture, this, kView);
+    list.addRef("mpScreenQTexture", &mTargets.mpScreenQTexture, this, kView);
+    list.addRef("mpCacheFrameTexture", &mTargets.mpCacheFrameTexture, this, kView);
+    list.addRef("mpLightMaskTexture", &mTargets.mpLightMaskTexture, this, kView);
     list.addEvent("Store Frame", this, [](RkObject* o) { self(o)->mStoreFrame = true; });
     list.addGroupEnd();
 

@@ -137,9 +137,9 @@ TEST_F(RenderSystem, AResetRemakesTheTargetsAtTheNewSize)
     EXPECT_EQ(render->pendingChanges(), 0u);
     EXPECT_EQ(render->renderWidth(), 640u);
     EXPECT_EQ(render->backBufferWidth(), 640u);
-    EXPECT_EQ(render->frameTargets().screen->mWidth, 640u);
-    EXPECT_EQ(render->frameTargets().screenQuarter->mWidth, 160u);
-    EXPECT_EQ(render->frameTargets().cacheFrame->mWidth, 320u);
+    EXPECT_EQ(render->frameTargets().mpScreenTexture->mWidth, 640u);
+    EXPECT_EQ(render->frameTargets().mpScreenQTexture->mWidth, 160u);
+    EXPECT_EQ(render->frameTargets().mpCacheFrameTexture->mWidth, 320u);
     EXPECT_EQ(render->presentRect().right, 640);
     device().clearTrace();
     frame();
@@ -198,7 +198,7 @@ TEST_F(RenderSystem, TemporaryTexturesComeFromThePool)
     frame();
     // The light mask is the pool's only entry left.
     EXPECT_STREQ(render->mPassProfile[0].mName, "BEGIN");
-    EXPECT_EQ(render->frameTargets().lightMask->refCount(), 2);
+    EXPECT_EQ(render->frameTargets().mpLightMaskTexture->refCount(), 2);
 }
 
 TEST_F(RenderSystem, GammaOfZeroOrBelowGivesAFiniteRamp)
