@@ -289,7 +289,7 @@ void sRender::present()
         mDevice->setGammaRamp(renderGammaRamp(mGamma));
         mGammaDirty = false;
     }
-    mPresentLost = rdCheckLost(mDevice->present(), "getDevice()->Present()");
+    mPresentLost = rdCheckLost(mDevice->present(), "device.present()");
 }
 
 void sRender::endFrame()

@@ -106,7 +106,7 @@ bool sRender::resetDevice()
     if (level == RdResult::DeviceLost)
         return false;
     if (level != RdResult::DeviceNotReset)
-        rdCheck(level, "getDevice()->TestCooperativeLevel()");
+        rdCheck(level, "device.testCooperativeLevel()");
     if (!mElements->lost()) {
         // The first attempt takes down everything the reset needs gone; a device still lost
         // after that is simply asked again next time.
@@ -115,7 +115,7 @@ bool sRender::resetDevice()
             rdCheck(device.setRenderTarget(0, mBackBuffer), "setRenderTarget(back buffer)");
             rdCheck(device.setDepthStencilSurface(nullptr), "setDepthStencilSurface(none)");
             rdCheck(device.clear(0, nullptr, RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0), "clear(back buffer)");
-            rdCheckLost(device.present(), "getDevice()->Present()");
+            rdCheckLost(device.present(), "device.present()");
         }
         waitIdle(device);
         releaseDeviceObjects();
@@ -127,10 +127,10 @@ bool sRender::resetDevice()
     if ((mPending & ~onlyRefresh) == 0 && (mPending & CHANGE_REFRESH_RATE)) {
         RdPresentParams first = params;
         first.refreshRate = 0;
-        if (rdCheckLost(device.reset(first), "getDevice()->Reset(&d3dppm)"))
+        if (rdCheckLost(device.reset(first), "device.reset(params)"))
             return false;
     }
-    if (rdCheckLost(device.reset(params), "getDevice()->Reset(&d3dppm)"))
+    if (rdCheckLost(device.reset(params), "device.reset(params)"))
         return false;
     mElements->setRenderSize(renderWidth(), renderHeight());
     mElements->restoreAll();
