@@ -4,7 +4,6 @@
 
 #include "app/app_item.h"
 
-RK_REGISTER_CLASS(sRender, cSystem)
 RK_REGISTER_CLASS(sCamera, cSystem)
 RK_REGISTER_CLASS(sShader, cSystem)
 RK_REGISTER_CLASS(sToolBase, cSystem)

@@ -3,6 +3,7 @@
 // once per frame in a fixed order.
 #include "app/engine_systems.h"
 #include "app/main_system.h"
+#include "render/render_system.h"
 #include "resource/resource_system.h"
 #include "scene/area_system.h"
 #include "scene/unit_system.h"

@@ -1,0 +1,61 @@
+// The render system's frames on OpenGL without a display: cleared, copied through the screen
+// techniques into the back buffer, and presented.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/gl/gl_device.h"
+#include "render/gl/gl_driver.h"
+#include "render/render_system.h"
+
+namespace {
+
+struct BlankScreen : RenderViewports {
+    u32 color = 0xFF000000;
+    bool active(u32) const override { return false; }
+    u32 scene(u32) const override { return 0; }
+    void setup(u32, cTrans&) override {}
+    u32 blankColor() const override { return color; }
+};
+
+struct Presented {
+    std::vector<u8> rgba;
+    u32 width = 0, height = 0;
+};
+
+TEST(GlRenderSystem, FramesAreClearedCopiedAndPresented)
+{
+    sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
+    auto* render = new sRender();
+    sRender::setDriverFactory(nullptr);
+    ASSERT_NE(render->device(), nullptr);
+    BlankScreen screen;
+    screen.color = 0xFF3366CC;
+    render->setViewports(&screen);
+    for (int i = 0; i < 3; ++i) {
+        render->beginFrame();
+        render->move();
+        render->endFrame();
+    }
+    Presented image;
+    render->runOnDevice(
+        [](RdDevice& device, void* out) {
+            auto* p = static_cast<Presented*>(out);
+            EXPECT_EQ(static_cast<GlDevice&>(device).readPresentedImage(&p->rgba, &p->width, &p->height), RdResult::Ok);
+        },
+        &image);
+    ASSERT_EQ(image.width, render->backBufferWidth());
+    ASSERT_EQ(image.height, render->backBufferHeight());
+    for (auto [x, y] : {std::pair{0u, 0u}, std::pair{image.width / 2, image.height / 2},
+                        std::pair{image.width - 1, image.height - 1}}) {
+        const u8* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        // The frame passes a 10-bit colour surface on its way: within a level.
+        EXPECT_NEAR(p[0], 0x33, 1) << x << "," << y;
+        EXPECT_NEAR(p[1], 0x66, 1) << x << "," << y;
+        EXPECT_NEAR(p[2], 0xCC, 1) << x << "," << y;
+    }
+    EXPECT_GT(render->renderFps(), 0.0f);
+    delete render;
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#pragma once
+// The render system: the graphics device and the display, the frame targets, the temporary
+// texture pool and the frame pipeline. While the main thread runs an iteration, units record
+// into per-thread recorders (cTrans); the draw phase sorts and merges the recordings into the
+// frame list of the recording buffer, and in the next iteration the rendering thread replays it
+// while the main thread records the one after. The rendering thread is the only thread that
+// holds the device: it creates it, replays, presents and resets it.
+//
+// Frame order (sSkeletonMain): beginFrame (the kick: the previous frame's list goes to the
+// rendering thread), the systems' moves, move (the draw phase), endFrame (the finish: wait for
+// the replay, present, release what no frame uses any more, reset the device when asked).
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/system.h"
+#include "render/device.h"
+#include "render/display_modes.h"
+#include "render/frame_targets.h"
+#include "render/gl/gl_screen_techniques.h"
+#include "render/render_caps.h"
+#include "render/render_host.h"
+#include "render/render_pass.h"
+#include "render/render_thread.h"
+#include "render/render_viewports.h"
+#include "render/shader_log.h"
+#include "render/temp_texture_pool.h"
+#include "render/trans.h"
+#include "render/trans_replay.h"
+
+class cUnit;
+
+struct RenderSize {
+    s32 width, height;
+};
+
+class sRender : public cSystem {
+    RK_CLASS(sRender)
+
+public:
+    static inline sRender* sInstance = nullptr;
+    using Pass = RenderPass;
+    using TempTexture = RenderTempTexture;
+
+    static constexpr u32 kRecorders = 8;
+    static constexpr u32 kPasses = PASS_COUNT;
+    static constexpr u32 kTempTextures = RenderTempTexturePool::kEntries;
+    // Per recording buffer: record memory, keys, dynamic vertices and 16-bit indices.
+    static constexpr u32 kCommandBytes = 8 * 1024 * 1024 - 512 * 1024;
+    static constexpr u32 kKeys = 65536;
+    static constexpr u32 kVertexBytes = 2 * 1024 * 1024;
+    static constexpr u32 kIndices = 512 * 1024;
+
+    // Changes waiting for the reset path at the end of a frame.
+    enum : u32 {
+        CHANGE_SCREEN_MODE = 1,   // window / full screen switched
+        CHANGE_REFRESH_RATE = 2,
+        CHANGE_DISPLAY_SIZE = 4,
+        CHANGE_TO_WINDOW = 8,
+        CHANGE_DEVICE_LOST = 16,
+        CHANGE_PRESENT_INTERVAL = 32,
+        CHANGE_HDR = 64,
+        CHANGE_MSAA = 128,
+        CHANGE_SLI = 256,
+        CHANGE_PLACEMENT = 512,   // the shell redoes the window's style and placement
+    };
+
+    // What the shell provides; set before the main system is made (render/render_host.h).
+    static void setShell(const RenderShell& shell);
+    static const RenderShell& shell();
+    // Makes the adapter. Null (the default): the window's OpenGL platform with a shell window;
+    // headless, the device that QT_RENDER_DEVICE names ("gl" or "null"; unset: OpenGL, or the
+    // null device when no OpenGL 4.5 context can be had).
+    using DriverFactory = std::unique_ptr<RdDriver> (*)(std::string* error);
+    static void setDriverFactory(DriverFactory factory);
+
+    sRender();
+    ~sRender() override;
+
+    // Stops drawing: the frame in flight is finished and nothing is left to replay.
+    void cleanup() override;
+    // The draw phase.
+    void move() override;
+    void beginFrame();
+    void endFrame();
+    void addProperties(RkPropertyList& list) override;
+
+    // ---- the shell
+    // The start-up preparation, asked before every frame: true once the one-time shader
+    // preparation has finished and frames may run.
+    bool startupStep();
+    bool inStartupPreparation() const { return !mStartupDone; }
+    // Paint: shows the last presented frame again.
+    void represent();
+    // Alt+Enter: a window at the size of the window before, or full screen at the full-screen
+    // size. False (nothing happens) during the start-up preparation.
+    bool toggleFullScreen();
+    // A display change for the end of this frame; a size of 0 keeps the current one.
+    void requestDisplay(bool fullScreen, u32 width, u32 height);
+    bool fullScreen() const { return mFullScreen; }
+    // Where the image lands in the back buffer (the mouse maps window pixels through it).
+    const RdRect& presentRect() const { return mPresentRect; }
+    u32 renderWidth() const { return u32(mScreenSize.width); }
+    u32 renderHeight() const { return u32(mScreenSize.height); }
+    u32 backBufferWidth() const { return mPresentParams.backBufferWidth; }
+    u32 backBufferHeight() const { return mPresentParams.backBufferHeight; }
+
+    // ---- temporary textures
+    cTrans::Texture* getTempTexture(const char* pool, const char* name, u32 width, u32 height, u32 levels,
+                                    RdFormat format, u32 flags);
+    void releaseTempTexture(cTrans::Texture* texture, const char* pool, const char* name);
+
+    // ---- the rest of the engine
+    TransElementRegistry& elements() { return *mElements; }
+    RdDevice* device() const { return mDevice; }
+    const RenderCaps& caps() const { return mCaps; }
+    u32 hdrMode() const { return mHdrMode; }
+    u32 msaaMode() const { return mMsaaMode; }
+    u32 bufferIndex() const { return mBuffer; }
+    u32 copyIndex() const { return mSli ? mBuffer : 0; }
+    u32 frameCount() const { return mFrameCount; }
+    u32 pendingChanges() const { return mPending; }
+    cTrans& trans(u32 index) { return mTrans[index % kRecorders]; }
+    u32 recorderCount() const { return mRecorderCount; }
+    const RenderFrameTargets& frameTargets() const { return mTargets; }
+    const RenderModeList& modes() const { return mModes; }
+    const std::vector<ShaderLogEntry>& shaderLog() const { return mShaderLog; }
+    // The merged list recorded into `buffer`, as the next replay of that buffer will run it.
+    const TransKeyEntry* frameList(u32 buffer, u32* count) const;
+    // Where the draw phase finds its viewports; null: the camera system's.
+    void setViewports(RenderViewports* viewports) { mViewports = viewports ? viewports : &renderCameraViewports(); }
+    // Runs `task` on the thread that holds the device, after any replay under way, and waits
+    // for it.
+    void runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg);
+    f32 renderFps() const { return mRenderFps; }
+    f32 gamma() const { return mGamma; }
+    void setGamma(f32 gamma);
+    u32 presentInterval() const { return mPresentInterval; }
+    void setPresentInterval(u32 interval);
+
+    // ---- published members
+    RdRect mPresentRect{0, 0, 1280, 720};
+    s32 mScaleMode = 0;
+    RenderSize mDisplaySize{1280, 720};
+    RenderSize mScreenSize{1280, 720};
+    RenderSize mBaseDisplaySize{1280, 720};
+    Pass mPassProfile[kPasses];
+    cTrans mTrans[kRecorders];
+    bool mDynamicTrans = true;
+    bool mParallelTrans = true;
+    bool mParallelRendering = true;
+    bool mDisableRendering = false;
+    f32 mPersRate = 0.5f;
+    bool mShaderWarming = true;
+    bool mShowFps = false; // the "FPS" setting
+
+private:
+    struct FrameBuffer {
+        std::unique_ptr<u8[]> commands;
+        std::unique_ptr<TransKeyEntry[]> keys;
+        std::unique_ptr<TransKeyEntry[]> list;
+        u32 listCount = 0;
+        cTrans::VertexBuffer* vertices = nullptr;
+        cTrans::IndexBuffer* indices = nullptr;
+    };
+
+    // render_system_device.cpp
+    void readDisplaySettings();
+    void chooseDisplay();
+    void createDevice();
+    void makeDeviceObjects(RdDevice& device);
+    void releaseDeviceObjects();
+    RdPresentParams presentParams() const;
+    void buildModeList(u32 rate);
+    void updatePresentRect();
+    void readShaderLog();
+    void saveShaderLog();
+
+    // render_system_frame.cpp
+    void recordFrame();
+    void recordScreen(cTrans& trans, bool blank, u32 blankColor);
+    void recordUnits(u32 scene);
+    void sortAndMerge();
+    void splitMemory();
+    void replayFrame();
+    void present();
+    void finishInFlight();
+    static void replayTask(void* self);
+    static void presentTask(void* self);
+
+    // render_system_reset.cpp
+    void runResetPath();
+    bool resetDevice();
+
+    // render_system_items.cpp
+    void registerItems();
+    void setHdrItem(s32 mode);
+    void setMsaaItem(s32 mode);
+    s32 msaaItem() const;
+    s32 resolutionItem() const;
+    void setResolutionItem(s32 index);
+    s32 refreshItem() const;
+    void setRefreshItem(s32 index);
+
+    RkSystemPointer<sRender> mGlobal{this};
+    RenderViewports* mViewports = &renderCameraViewports();
+    std::unique_ptr<RdDriver> mDriver;
+    RdDevice* mDevice = nullptr;
+    std::unique_ptr<TransElementRegistry> mElements;
+    std::unique_ptr<RenderTempTexturePool> mTempPool;
+    std::unique_ptr<TransReplay> mReplay;
+    RenderThread mThread;
+    RenderFrameTargets mTargets;
+    GlScreenTechniques mScreen;
+    RdSurface* mBackBuffer = nullptr;
+    cTrans::Shared mShared;
+    FrameBuffer mFrames[2];
+    std::unique_ptr<TransKeyEntry[]> mSortScratch;
+
+    RenderCaps mCaps;
+    RenderModeList mModes;
+    RenderItemValue mResolutionValues[RenderModeList::kMaxEntries + 1] = {};
+    RenderItemValue mRefreshValues[RenderModeList::kMaxRates + 1] = {};
+    RdPresentParams mPresentParams;
+    std::vector<ShaderLogEntry> mShaderLog;
+
+    // Settings.
+    bool mFullScreen = false;
+    bool mWantFullScreen = false; // as the next reset path will make it
+    bool mAdjustAspect = true;
+    bool mVsync = false;
+    bool mSli = false;
+    u32 mHdrMode = RENDER_HDR_LOW;
+    u32 mMsaaMode = RENDER_MSAA_NONE;
+    u32 mStoredMsaaMode = RENDER_MSAA_NONE; // as set; it reads as NONE while unsupported
+    u32 mPresentInterval = 0;
+    u32 mRefreshRate = 0;       // requested full-screen rate
+    u32 mDesktopRate = 0;
+    u32 mFullScreenWidth = 1280, mFullScreenHeight = 720;
+    u32 mWindowWidth = 1280, mWindowHeight = 720;
+    f32 mGamma = 1.0f;
+    bool mGammaDirty = false;
+
+    // The frame.
+    u32 mBuffer = 0;
+    u32 mFrameCount = 0;
+    u32 mRecorderCount = 1;
+    u32 mPending = 0;
+    bool mInFlight = false;
+    bool mParallelThisFrame = true;
+    bool mReplayThisFrame = false;
+    bool mStoreFrame = false;
+    bool mStartupDone = false;
+    f32 mRenderFps = 0.0f;
+    bool mPresentLost = false;
+};

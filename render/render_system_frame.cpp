@@ -1,0 +1,321 @@
+// The frame: kick, draw phase (recording, sort and merge), replay on the rendering thread, finish.
+#include <algorithm>
+#include <vector>
+
+#include "app/engine_systems.h"
+#include "app/main_system.h"
+#include "platform/clock.h"
+#include "render/render_gamma.h"
+#include "render/render_rate.h"
+#include "render/render_system.h"
+#include "render/trans_buffers.h"
+#include "render/trans_draw_context.h"
+#include "render/trans_sort.h"
+#include "scene/move_line_walk.h"
+
+namespace {
+
+// Screen drawing: no depth, no culling, every colour channel.
+constexpr u32 kScreenDrawState = u32(RdCull::None) << DS_CULL_SHIFT | DS_COLOR_WRITE_MASK | DS_MULTISAMPLE;
+
+// Runs `job(arg, index)` for index 0 .. count - 1, on the job threads when there are any.
+void forEachRecorder(u32 count, void (*job)(void* arg, intptr_t index), void* arg, bool parallel, bool dynamic)
+{
+    sMain* main = sMain::sInstance;
+    if (!main || !parallel || count < 2) {
+        for (u32 i = 0; i < count; ++i)
+            job(arg, intptr_t(i));
+        return;
+    }
+    for (u32 i = 0; i < count; ++i)
+        main->addJob(job, arg, intptr_t(i));
+    bool staticScheduling = main->mStaticJobScheduling;
+    main->mStaticJobScheduling = !dynamic;
+    main->dispatchJobs(2);
+    main->mStaticJobScheduling = staticScheduling;
+}
+
+} // namespace
+
+// ---- kick
+
+void sRender::beginFrame()
+{
+    if (mInFlight)
+        return;
+    mBuffer ^= 1;
+    ++mFrameCount;
+    mFrames[mBuffer].listCount = 0; // recorded afresh in this iteration
+    if (sShader::sInstance)
+        sShader::sInstance->beginFrame();
+    mInFlight = true;
+    mParallelThisFrame = mParallelRendering;
+    mReplayThisFrame = mDevice && !mDisableRendering && mPending == 0;
+    if (mReplayThisFrame && mParallelThisFrame)
+        mThread.post(replayTask, this);
+}
+
+// ---- draw phase
+
+void sRender::move()
+{
+    if (!mDevice || mPending != 0)
+        return;
+    recordFrame();
+}
+
+void sRender::splitMemory()
+{
+    FrameBuffer& frame = mFrames[mBuffer];
+    sMain* main = sMain::sInstance;
+    mRecorderCount = std::clamp(main ? main->activeJobThreads() : 1u, 1u, kRecorders);
+    u8* vertices = frame.vertices ? static_cast<u8*>(frame.vertices->lock(0, 0)) : nullptr;
+    u16* indices = frame.indices ? static_cast<u16*>(frame.indices->lock(0, 0)) : nullptr;
+    u32 n = mRecorderCount;
+    u32 commandShare = (kCommandBytes / n) & ~31u;
+    u32 keyShare = kKeys / n;
+    u32 vertexShare = (kVertexBytes / n) & ~31u;
+    u32 indexShare = ((kIndices * 2 / n) & ~31u) / 2;
+    for (u32 r = 0; r < kRecorders; ++r) {
+        if (r >= n) {
+            mTrans[r].clearFrame();
+            continue;
+        }
+        cTrans::FrameMemory memory;
+        memory.frameBase = frame.commands.get();
+        memory.commandBegin = r * commandShare;
+        memory.commandEnd = memory.commandBegin + commandShare;
+        memory.keys = frame.keys.get() + size_t(r) * keyShare;
+        memory.keyCapacity = keyShare;
+        if (vertices) {
+            memory.vertices = vertices + size_t(r) * vertexShare;
+            memory.vertexBytes = vertexShare;
+            memory.vertexBuffer = frame.vertices;
+            memory.vertexOffset = r * vertexShare;
+        }
+        if (indices) {
+            memory.indices = indices + size_t(r) * indexShare;
+            memory.indexCount = indexShare;
+            memory.indexBuffer = frame.indices;
+            memory.indexStart = r * indexShare;
+        }
+        memory.buffer = mBuffer;
+        mTrans[r].beginFrame(memory);
+    }
+}
+
+void sRender::recordFrame()
+{
+    mShared.persRate = mPersRate;
+    mShared.defaults = sShader::sInstance ? sShader::sInstance->parameterDefaults() : nullptr;
+    splitMemory();
+    u32 n = mRecorderCount;
+
+    bool viewports = false;
+    for (u32 v = 0; v < RenderViewports::kViewports; ++v) {
+        if (!mViewports->active(v))
+            continue;
+        viewports = true;
+        u32 scene = mViewports->scene(v) & 7;
+        for (u32 r = 0; r < n; ++r) {
+            mTrans[r].beginScene(scene, v);
+            mViewports->setup(v, mTrans[r]);
+        }
+        recordUnits(scene);
+    }
+    for (u32 r = 0; r < n; ++r)
+        mTrans[r].beginScene(TRANS_SCREEN_SCENE, 0);
+    recordScreen(mTrans[0], !viewports, mViewports->blankColor());
+
+    FrameBuffer& frame = mFrames[mBuffer];
+    if (frame.vertices)
+        frame.vertices->unlock();
+    if (frame.indices)
+        frame.indices->unlock();
+    sortAndMerge();
+    mTempPool->compact();
+}
+
+void sRender::recordUnits(u32 scene)
+{
+    sUnit* units = sUnit::sInstance;
+    if (!units)
+        return;
+    // The units are dealt to the recorders in line order, unit i to recorder i mod n, whichever
+    // thread records them: the frame's order then depends on the units alone.
+    struct Recording {
+        sRender* self;
+        std::vector<cUnit*> units;
+        u32 scene, kind, recorders;
+    } recording{this, {}, scene, mTrans[0].sceneKind(), mRecorderCount};
+    cDrawContext probe{scene, recording.kind};
+    for (sUnit::MoveLine& line : units->mMoveLine) {
+        if (!line.mTrans)
+            continue;
+        for (MoveLineWalk walk(*units, line); cUnit* unit = walk.next();)
+            if (unit->drawsIn(probe))
+                recording.units.push_back(unit);
+    }
+    forEachRecorder(
+        mRecorderCount,
+        [](void* arg, intptr_t index) {
+            auto* rec = static_cast<Recording*>(arg);
+            cTransDrawContext context;
+            context.mView = rec->scene;
+            context.mModeMask = rec->kind;
+            context.mpTrans = &rec->self->mTrans[index];
+            for (size_t i = size_t(index); i < rec->units.size(); i += rec->recorders)
+                rec->units[i]->draw(context);
+        },
+        &recording, mParallelTrans, mDynamicTrans);
+}
+
+void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
+{
+    const RenderFrameTargets& t = mTargets;
+    if (!t.mpScreenTexture || !mScreen.clear)
+        return;
+    trans.setPass(PASS_BEGIN);
+    trans.recordTarget({});
+    if (blank) {
+        // No viewport drew: the whole frame is the area no viewport covers.
+        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0);
+    }
+    cTrans::Texture* frame = t.mpScreenTexture;
+    if (mMsaaMode == RENDER_MSAA_DF2X && t.mpScreenPrevTexture) {
+        // Two frame textures, one per frame, so the previous frame stays readable.
+        frame = (mFrameCount & 1) ? t.mpScreenPrevTexture : t.mpScreenTexture;
+    }
+    trans.setPass(PASS_FILTER);
+    trans.recordResolve(frame, nullptr, nullptr);
+    if (mStoreFrame && t.mpCacheFrameTexture) {
+        trans.recordResolve(t.mpCacheFrameTexture, nullptr, nullptr);
+        mStoreFrame = false;
+    }
+
+    // The back buffer: cleared, then the frame copied into the present rectangle.
+    trans.setPass(PASS_SCREEN);
+    trans.recordFrameEnd(backBufferWidth(), backBufferHeight());
+    trans.setDrawState(kScreenDrawState);
+    trans.setBlend(BLEND_DEFAULT);
+    cTrans::Geometry quad = mScreen.geometry();
+    const f32 black[4] = {0, 0, 0, 1};
+    const f32 noOffset[4] = {0, 0, 0, 0};
+    trans.setViewport({0, 0, backBufferWidth(), backBufferHeight(), 0.0f, 1.0f});
+    trans.setTechnique(mScreen.clear);
+    trans.setFloats(GL_SCREEN_PARAM_COLOR, black, 1);
+    trans.setFloats(GL_SCREEN_PARAM_HALF_PIXEL, noOffset, 1);
+    trans.draw(quad, RdPrimitive::TriangleStrip, 0, 2);
+
+    const RdRect& r = mPresentRect;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    u32 w = u32(r.right - r.left), h = u32(r.bottom - r.top);
+    const f32 halfPixel[4] = {0.5f / f32(w), 0.5f / f32(h), 0, 0};
+    trans.setViewport({u32(r.left), u32(r.top), w, h, 0.0f, 1.0f});
+    trans.setTechnique(mScreen.copy);
+    trans.setSampler(GL_SCREEN_PARAM_SOURCE, frame);
+    trans.setFloats(GL_SCREEN_PARAM_HALF_PIXEL, halfPixel, 1);
+    trans.draw(quad, RdPrimitive::TriangleStrip, 0, 2);
+}
+
+void sRender::sortAndMerge()
+{
+    u32 n = mRecorderCount;
+    struct Sorting {
+        sRender* self;
+        u32 scratchShare;
+    } sorting{this, kKeys / n};
+    forEachRecorder(
+        n,
+        [](void* arg, intptr_t index) {
+            auto* s = static_cast<Sorting*>(arg);
+            cTrans& trans = s->self->mTrans[index];
+            transSortKeys(trans.keys(), trans.tagCount(), s->self->mSortScratch.get() + size_t(index) * s->scratchShare);
+        },
+        &sorting, true, true);
+    TransKeyList lists[kRecorders];
+    for (u32 r = 0; r < n; ++r)
+        lists[r] = {mTrans[r].keys(), mTrans[r].tagCount()};
+    FrameBuffer& frame = mFrames[mBuffer];
+    frame.listCount = transMergeKeys(lists, n, frame.list.get(), kKeys);
+}
+
+// ---- replay, on the rendering thread
+
+void sRender::replayTask(void* self) { static_cast<sRender*>(self)->replayFrame(); }
+
+void sRender::replayFrame()
+{
+    s64 start = platform::counterNow();
+    const FrameBuffer& frame = mFrames[mBuffer ^ 1];
+    TransReplayTargets targets;
+    targets.colorSurface = mTargets.colorSurface;
+    targets.multisampleDepth = mTargets.multisampleDepth;
+    targets.sharedDepth = mTargets.sharedDepth;
+    targets.backBuffer = mBackBuffer;
+    targets.copyIndex = mSli ? mBuffer ^ 1 : 0; // the copy of the buffer the frame was recorded in
+    if (mSli && mTargets.sliClear) {
+        // Each frame starts with every copy's targets cleared, so no image depends on the
+        // other graphics processor's last frame.
+        RdDevice& d = *mDevice;
+        rdCheck(d.setRenderTarget(0, mTargets.sliClear), "setRenderTarget(sli)");
+        rdCheck(d.setDepthStencilSurface(mTargets.sharedDepth), "setDepthStencilSurface(sli)");
+        rdCheck(d.clear(0, nullptr, RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, 0, 1.0f, 0), "clear(sli)");
+        RdSurface* depth = mTargets.multisampleDepth ? mTargets.multisampleDepth : mTargets.sharedDepth;
+        rdCheck(d.setRenderTarget(0, mTargets.colorSurface), "setRenderTarget(color)");
+        rdCheck(d.setDepthStencilSurface(depth), "setDepthStencilSurface(color)");
+        rdCheck(d.clear(0, nullptr, RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, 0, 1.0f, 0), "clear(color)");
+    }
+    for (u32 p = 0; p < kPasses; ++p)
+        mReplay->setPassEnabled(p, mPassProfile[p].mEnable);
+    mReplay->begin(targets);
+    mReplay->replay(frame.commands.get(), frame.list.get(), frame.listCount);
+    mReplay->end();
+    for (u32 p = 0; p < kPasses; ++p)
+        mPassProfile[p].setCounters(mReplay->counters(p));
+    mRenderFps = renderReplayRate(platform::counterNow() - start, platform::counterFrequency(), mRenderFps);
+}
+
+// ---- finish
+
+void sRender::presentTask(void* self) { static_cast<sRender*>(self)->present(); }
+
+void sRender::present()
+{
+    if (!mDevice)
+        return;
+    if (mGammaDirty) {
+        mDevice->setGammaRamp(renderGammaRamp(mGamma));
+        mGammaDirty = false;
+    }
+    mPresentLost = rdCheckLost(mDevice->present(), "device.present()");
+}
+
+void sRender::endFrame()
+{
+    if (mInFlight) {
+        if (mParallelThisFrame)
+            mThread.wait();
+        else if (mReplayThisFrame)
+            mThread.run(replayTask, this); // one processor: the replay runs now, before the present
+        mInFlight = false;
+    }
+    mThread.run(presentTask, this);
+    if (mPresentLost)
+        mPending |= CHANGE_DEVICE_LOST;
+    if (sShader::sInstance)
+        sShader::sInstance->endFrame();
+    mElements->sweep(mBuffer ^ 1);
+    if (mPending)
+        runResetPath();
+}
+
+void sRender::represent()
+{
+    if (mInFlight)
+        return; // a frame is under way; its own present comes soon
+    mThread.run(presentTask, this);
+    if (mPresentLost)
+        mPending |= CHANGE_DEVICE_LOST;
+}

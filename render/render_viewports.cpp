@@ -1,0 +1,25 @@
+#include "render/render_viewports.h"
+
+#include "app/engine_systems.h"
+
+namespace {
+
+class CameraViewports final : public RenderViewports {
+public:
+    bool active(u32 index) const override { return sCamera::sInstance && sCamera::sInstance->viewportActive(index); }
+    u32 scene(u32 index) const override { return sCamera::sInstance ? sCamera::sInstance->viewportScene(index) & 7 : 0; }
+    void setup(u32 index, cTrans& trans) override
+    {
+        if (sCamera::sInstance)
+            sCamera::sInstance->setupViewport(index, trans);
+    }
+    u32 blankColor() const override { return sCamera::sInstance ? sCamera::sInstance->mBlankColor : 0xFF000000; }
+};
+
+} // namespace
+
+RenderViewports& renderCameraViewports()
+{
+    static CameraViewports viewports;
+    return viewports;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Where the draw phase learns which scenes to record: the camera system's viewports. The render
+// system asks the camera system unless another source is set (a tool, or a test).
+#include "foundation/types.h"
+
+class cTrans;
+
+class RenderViewports {
+public:
+    static constexpr u32 kViewports = 8;
+
+    virtual ~RenderViewports() = default;
+    // Drawn this frame (active, with a region that is not empty).
+    virtual bool active(u32 index) const = 0;
+    // The scene number (0-7) the viewport records into.
+    virtual u32 scene(u32 index) const = 0;
+    // Sets the viewport's camera, region and clears into a recorder that has begun its scene.
+    virtual void setup(u32 index, cTrans& trans) = 0;
+    // The colour of the screen no viewport covers (0xAARRGGBB).
+    virtual u32 blankColor() const = 0;
+};
+
+// The camera system's viewports (none while there is no camera system).
+RenderViewports& renderCameraViewports();
