@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_item.h"
+#include "app/app_render_host.h"
 #include "app/language.h"
 #include "app/skeleton_main.h"
 #include "foundation/fatal.h"
@@ -15,6 +16,7 @@
 #include "platform/user_locale.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "render/render_system.h"
 
 RK_REGISTER_CLASS(sApp, cSystem)
 
@@ -42,6 +44,8 @@ sApp::~sApp()
     mItemCount = 0;
     delete mpMain;
     mpMain = nullptr;
+    sRender::setShell(RenderShell{});
+    mpRenderHost.reset();
     mpWindow.reset();
     if (mVideoStarted)
         platform::stopVideo();
@@ -63,6 +67,10 @@ bool sApp::createMain()
 {
     if (mpMain)
         return true;
+    // The render system draws into the window (headless without one) and publishes its items.
+    mpRenderHost = std::make_unique<AppRenderHost>(*this);
+    sRender::setShell(RenderShell{mpWindow && mpWindow->exists() ? mpRenderHost.get() : nullptr, mpRenderHost.get(),
+                                  mpSettings});
     mpMain = rkCast<sSkeletonMain>(sSkeletonMain::sClassInfo.newInstance());
     if (!mpMain || !mpMain->isComplete())
         rkFatal("The engine could not reserve its memory.");
@@ -101,7 +109,12 @@ bool sApp::step(const std::vector<platform::WindowEvent>& events)
         return true;
     }
     if (mpMain) {
+        if (!renderReady()) {
+            platform::sleepMilliseconds(1);
+            return true;
+        }
         mpMain->move();
+        updatePresentArea();
         ++mFramesRun;
         if (mpMain->isExiting()) // the tool menu's "Exit"
             endLoop();
@@ -148,3 +161,30 @@ void sApp::addProperties(RkPropertyList& list)
 }
 
 void sApp::addMenuProperties(RkPropertyList& list) { addConfigPage(list); }
+
+bool sApp::renderReady()
+{
+    sRender* render = sRender::sInstance;
+    if (!render)
+        return true;
+    if (mpRenderHost && mpRenderHost->takeRepaintRequest())
+        render->represent();
+    return render->startupStep();
+}
+
+void sApp::updatePresentArea()
+{
+    sRender* render = sRender::sInstance;
+    if (!render)
+        return;
+    const RdRect& rect = render->presentRect();
+    RkPresentArea area;
+    area.left = rect.left;
+    area.top = rect.top;
+    area.right = rect.right;
+    area.bottom = rect.bottom;
+    area.renderWidth = s32(render->renderWidth());
+    area.renderHeight = s32(render->renderHeight());
+    if (area.right > area.left && area.bottom > area.top)
+        mInput.setPresentArea(area);
+}

@@ -10,6 +10,7 @@
 #include "input/input_state.h"
 #include "platform/window_event.h"
 
+class AppRenderHost;
 class RkProperty;
 class RkRegistry;
 class sSkeletonMain;
@@ -115,6 +116,11 @@ private:
     void clientResized(s32 width, s32 height);
     void refreshWindowRect();
     void endLoop();
+    // Alt+Enter: through the render system once it runs, which redoes the display.
+    void toggleFullScreen();
+    // The frame's render start-up and repaints; false while frames must wait.
+    bool renderReady();
+    void updatePresentArea();
     void addConfigPage(RkPropertyList& list);
     static void showFatalError(const char* message);
 
@@ -132,6 +138,7 @@ private:
     std::unique_ptr<platform::InstanceLock> mpInstanceLock;
     bool mVideoStarted = false;
     std::unique_ptr<platform::Window> mpWindow;
+    std::unique_ptr<AppRenderHost> mpRenderHost;
     RkInputState mInput;
     CursorControl mCursorControl{*this};
     RkIdleCountdown mIdle;

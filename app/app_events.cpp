@@ -1,6 +1,8 @@
 // What the application shell does with the window's events.
 #include "app/app.h"
+#include "app/app_render_host.h"
 #include "app/skeleton_main.h"
+#include "render/render_system.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -22,11 +24,14 @@ void sApp::handleEvent(const platform::WindowEvent& event)
         if (!mFullScreen && !mMinimised && !mMaximised)
             refreshWindowRect();
         break;
-    case WindowEventType::Exposed: break; // the render system presents its last frame again
+    case WindowEventType::Exposed: // the render system presents its last frame again
+        if (mpRenderHost)
+            mpRenderHost->requestRepaint();
+        break;
     case WindowEventType::KeyDown:
         if ((event.code == platform::kKeyReturn || event.code == platform::kKeyNumpadEnter) && event.alt &&
             !event.repeat)
-            setFullScreen(!mFullScreen);
+            toggleFullScreen();
         mInput.apply(event);
         break;
     default: mInput.apply(event); break;
@@ -38,7 +43,9 @@ void sApp::setActive(bool active)
     mActive = active;
     mInput.setActive(active);
     if (active) {
-        if (mFullScreen && mpWindow)
+        if (mFullScreen && sRender::sInstance)
+            sRender::sInstance->requestDisplay(true, 0, 0);
+        else if (mFullScreen && mpWindow)
             mpWindow->setFullScreen(true, mWindowSize.width, mWindowSize.height);
         platform::allowScreenSaver(false);
     } else {
@@ -77,4 +84,17 @@ void sApp::requestClose()
         mpMain->requestExit();
     }
     endLoop();
+}
+
+void sApp::toggleFullScreen()
+{
+    sRender* render = sRender::sInstance;
+    if (!render) {
+        setFullScreen(!mFullScreen);
+        return;
+    }
+    // Not while the shaders are prepared or data is loading: the device reset would stall it.
+    if (render->inStartupPreparation() || (sResource::sInstance && sResource::sInstance->isLoading()))
+        return;
+    render->toggleFullScreen();
 }

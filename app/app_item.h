@@ -3,6 +3,7 @@
 // settings group and the rules that say which values it may take. Its text form is what
 // "config.ini" holds under the item's key in the group's section.
 #include "app/app.h"
+#include "foundation/named_value.h"
 #include "foundation/property.h"
 
 class sApp::Item : public RkObject {
@@ -22,10 +23,7 @@ public:
         GROUP_JOYPAD = 0x80,
     };
     // A name of an enumeration value or a flag; tables end with a null name.
-    struct Value {
-        const char* name;
-        s32 value;
-    };
+    using Value = RkNamedValue;
     using EnableGetter = bool (*)(RkObject* owner);
     using AvailabilityGetter = u32 (*)(RkObject* owner);
     static constexpr size_t kTextSize = 256; // a text form and its terminating zero

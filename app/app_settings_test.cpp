@@ -164,11 +164,17 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     sApp app(&registry);
     ASSERT_TRUE(app.createMain());
     u32 threads = std::min(sMain::kMaxJobThreads, app.mainObject()->mCPULogicalProcessorNum);
-    EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nEffectVolume=HIGH\n[CPU]\nJobThread=" +
-                          std::to_string(threads) + "\n");
-    ASSERT_EQ(app.itemCount(), 4u);
-    const char* order[] = {"JobThread", "MouseBaseSpeed", "EffectVolume", "EffectVolume"};
-    for (u32 i = 0; i < 4; ++i)
+    // Headless: no window, so no full screen; the render system's items sit with the others.
+    std::string renderingThread = app.mainObject()->mCPULogicalProcessorNum >= 2 ? "ON" : "OFF";
+    EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nFPS=OFF\nSLI=OFF\nHDR=MEDIUM\nMSAA=NONE\n"
+                      "EffectVolume=HIGH\n[DISPLAY]\nResolution=1280x720\nRefreshRate=60Hz\nFullScreen=OFF\nVSYNC=OFF\n"
+                      "AdjustAspect=ON\n[CPU]\nJobThread=" +
+                          std::to_string(threads) + "\nRenderingThread=" + renderingThread + "\n");
+    const char* order[] = {"JobThread", "RenderingThread", "FPS",        "SLI",          "HDR",
+                           "MSAA",      "Resolution",      "RefreshRate", "FullScreen",   "VSYNC",
+                           "AdjustAspect", "MouseBaseSpeed", "EffectVolume", "EffectVolume"};
+    ASSERT_EQ(app.itemCount(), std::size(order));
+    for (u32 i = 0; i < std::size(order); ++i)
         EXPECT_STREQ(app.item(i)->key(), order[i]);
 
     // The job-thread count: out of range keeps the value, a valid one goes through the setter.
@@ -187,7 +193,7 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     for (RkProperty* entry = list.first(); entry; entry = RkPropertyList::next(entry))
         if (entry->type == RK_PT_PAGEBEGIN)
             pages += std::string(entry->name) + ";";
-    EXPECT_EQ(pages, "Config;Item::GROUP_GAME;Item::GROUP_GRAPHICS;Item::GROUP_CPU;Windows;");
+    EXPECT_EQ(pages, "Config;Item::GROUP_GAME;Item::GROUP_GRAPHICS;Item::GROUP_DISPLAY;Item::GROUP_CPU;Windows;");
     EXPECT_NE(list.findEntry("mWindowRect", RK_PT_RECT), nullptr);
     EXPECT_NE(list.findEntry("MouseBaseSpeed", RK_PT_F32), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "platform/gl_context.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/window.h"
 
@@ -25,6 +26,14 @@ bool GlContext::create(Window& window, std::string& error)
         error = std::string("no OpenGL 4.5 core context: ") + SDL_GetError();
         return false;
     }
+    // The driver stays loaded until the process ends, so what it keeps at exit can be told apart
+    // (the leak checker names it) rather than pointing into unloaded code.
+    for (const char* library : {"libGLX_mesa.so.0", "libGLX.so.0", "libGL.so.1"})
+        dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    for (const char* driver : {"swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        if (dlopen(driver, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            break;
+
     // Created current on this thread; the rendering thread takes it over.
     SDL_GL_MakeCurrent(sdlWindow, nullptr);
     mpWindow = sdlWindow;

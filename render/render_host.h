@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/named_value.h"
 #include "foundation/property.h"
 
 class GlPlatform;
@@ -38,10 +39,7 @@ public:
 
 // One user setting the render system publishes, for the shell's item catalogue. The member is
 // reached through `get` and `set` with `owner` (the render system); the setter validates.
-struct RenderItemValue {
-    const char* name; // null ends a table
-    s32 value;
-};
+using RenderItemValue = RkNamedValue;
 
 struct RenderItem {
     enum : u8 { KIND_ENUMERATION = 1, KIND_INTEGER = 4, KIND_ON_OFF = 5 };

@@ -88,10 +88,14 @@ void sRender::buildModeList(u32 rate)
 
 void sRender::chooseDisplay()
 {
+    s32 entry = mFullScreen ? renderNearestMode(mModes, mFullScreenWidth, mFullScreenHeight) : -1;
+    if (mFullScreen && entry < 0) {
+        // A display that lost the mode (another monitor, a virtual screen) still gets a picture.
+        std::fprintf(stderr, "ERR04 : Invalid display mode. %dx%d (showing a window instead)\n", int(mFullScreenWidth),
+                     int(mFullScreenHeight));
+        mFullScreen = mWantFullScreen = false;
+    }
     if (mFullScreen) {
-        s32 entry = renderNearestMode(mModes, mFullScreenWidth, mFullScreenHeight);
-        if (entry < 0)
-            rkFatal("ERR04 : Invalid display mode. %dx%d", int(mFullScreenWidth), int(mFullScreenHeight));
         const RenderModeEntry& e = mModes.entries[entry];
         mPresentParams.backBufferWidth = e.modeWidth;
         mPresentParams.backBufferHeight = e.modeHeight;
