@@ -1,5 +1,7 @@
 #include "app/engine_systems.h"
 
+#include "foundation/property.h"
+
 #include <cstdio>
 
 #include "app/app_item.h"
@@ -40,3 +42,5 @@ sEffectBase::sEffectBase()
                                                sApp::Item::KIND_ENUM, sApp::Item::GROUP_GRAPHICS))
         item->setValues(kVolumes);
 }
+
+void sCamera::addProperties(RkPropertyList& list) { list.add("mBlankColor", RK_PT_COLOR, &mBlankColor, this); }

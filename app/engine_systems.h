@@ -23,6 +23,8 @@ class sCamera : public cSystem {
     // Sets the viewport's camera, region and clears into a recorder that begins its scene.
     void setupViewport(u32, cTrans&) {}
 
+    void addProperties(RkPropertyList& list) override;
+
     u32 mBlankColor = 0xFF000000; // the screen no viewport covers
 };
 
