@@ -38,8 +38,8 @@ std::string checkShape(const Header& h, bool ratios)
     if (h.kind < KIND_1D || h.kind > KIND_VOLUME)
         return "kind " + number(h.kind) + " is none of 1D (1), 2D (2), cube (3) and volume (4)";
     if (h.faces != faceCount(h.kind))
-        return std::string("a ") + kindName(h.kind) + " texture has " + number(faceCount(h.kind)) + " faces, not " +
-               number(h.faces);
+        return std::string("a ") + kindName(h.kind) + " texture has " + number(faceCount(h.kind)) +
+               (faceCount(h.kind) == 1 ? " face" : " faces") + ", not " + number(h.faces);
     if (h.width == 0 || h.height == 0)
         return "its size " + number(h.width) + " x " + number(h.height) + " is empty";
     if (h.kind == KIND_1D && h.height != 1 && !ratios)

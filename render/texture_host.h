@@ -22,7 +22,7 @@ public:
 };
 
 // A host of fixed answers, for tools and tests.
-class FixedTextureHost final : public TextureHost {
+class FixedTextureHost : public TextureHost {
 public:
     explicit FixedTextureHost(RdDevice* device, u32 detail = 0, u32 renderWidth = 1280, u32 renderHeight = 720)
         : mDevice(device), mDetail(detail), mWidth(renderWidth), mHeight(renderHeight)
