@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RkMemoryStream description(data, size);
     if (target.load(description)) {
         check(target);
-        if (target.width() > 64 * 16 || target.height() > 48 * 16)
+        if (target.width() > 64 * 16 || target.height() > 64 * 16) // ratios reach 16 (a cube's by its width)
             std::abort();
     }
     r2Texture runtime;

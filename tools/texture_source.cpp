@@ -1,6 +1,7 @@
 #include "tools/texture_source.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <random>
