@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "tools/archive_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/scheduler_writer.h"
+#include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +25,21 @@ struct Converter {
 const Converter kConverters[] = {
     {".cfg.txt", ".cfg", buildConfigTable},
     {".sdl.xml", ".sdl", buildScheduler},
+    {".rtex.txt", ".rtex", buildRenderTargetSource},
+    {".tex2.txt", ".tex2", buildRuntimeTextureSource},
+};
+
+// A source that may come as two files of one name, a settings text and the data it describes;
+// either may stand alone.
+struct PairedConverter {
+    const char* textSuffix;
+    const char* dataSuffix;
+    const char* outputSuffix;
+    bool (*convert)(const std::string& text, const std::string& data, std::vector<u8>& out, std::string& error);
+};
+
+const PairedConverter kPairedConverters[] = {
+    {".tex.txt", ".tex.png", ".tex", buildTextureSource},
 };
 
 // Packers make one file out of files already built, so they run after every converter.
@@ -63,6 +80,29 @@ bool writeFile(const fs::path& path, const std::vector<u8>& bytes)
     return bool(out);
 }
 
+// Converts the one or two files of a paired source `base` into `output`.
+bool convertPair(const PairedConverter& converter, const fs::path& source, const std::string& base,
+                 const fs::path& output, std::string& error)
+{
+    std::string text, data, why;
+    const std::string textName = base + converter.textSuffix, dataName = base + converter.dataSuffix;
+    for (auto [name, content] : {std::pair{&textName, &text}, std::pair{&dataName, &data}})
+        if (fs::exists(source / *name) && !readFile(source / *name, *content)) {
+            error = *name + ": cannot be read";
+            return false;
+        }
+    std::vector<u8> bytes;
+    if (!converter.convert(text, data, bytes, why)) {
+        error = (fs::exists(source / textName) ? textName : dataName) + ": " + why;
+        return false;
+    }
+    if (!writeFile(output, bytes)) {
+        error = base + converter.outputSuffix + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ContentBuildReport buildContent(const std::string& contentRoot, const std::string& outputRoot)
@@ -95,6 +135,7 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
     }
 
     std::vector<std::pair<fs::path, const Packer*>> manifests;
+    std::set<std::string> pairsDone; // output names of paired sources already converted
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
         const Packer* packer = nullptr;
@@ -103,6 +144,23 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
                 packer = &p;
         if (packer) {
             manifests.push_back({file, packer});
+            continue;
+        }
+        const PairedConverter* paired = nullptr;
+        std::string base;
+        for (const PairedConverter& p : kPairedConverters)
+            for (const char* suffix : {p.textSuffix, p.dataSuffix})
+                if (endsWith(relative, suffix)) {
+                    paired = &p;
+                    base = relative.substr(0, relative.size() - std::string(suffix).size());
+                }
+        if (paired) {
+            const std::string output = base + paired->outputSuffix;
+            if (!pairsDone.insert(output).second)
+                continue;
+            if (!convertPair(*paired, source, base, staging / output, report.error))
+                return report;
+            ++report.converted;
             continue;
         }
         const Converter* converter = nullptr;
