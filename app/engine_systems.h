@@ -4,7 +4,7 @@
 // offers the hooks the frame calls. The collision, path-finding, GPU particle, vibration and tool
 // systems have no further duties in this program; the two effect systems only keep their
 // "EffectVolume" setting. The input systems live in input/, the resource system in
-// resource/, the unit and area systems in scene/.
+// resource/, the unit and area systems in scene/, the shader system in render/.
 #include "app/system.h"
 
 
@@ -16,10 +16,6 @@ class sRender : public cSystem {
 
 class sCamera : public cSystem {
     QT_SYSTEM_BODY(sCamera)
-};
-
-class sShader : public cSystem {
-    QT_SYSTEM_BODY(sShader)
 };
 
 class sToolBase : public cSystem {
