@@ -164,11 +164,13 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     sApp app(&registry);
     ASSERT_TRUE(app.createMain());
     u32 threads = std::min(sMain::kMaxJobThreads, app.mainObject()->mCPULogicalProcessorNum);
-    EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nEffectVolume=HIGH\n[CPU]\nJobThread=" +
+    EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nTextureFilter=ANISOTROPIC4X\nTextureDetail=HIGH\n"
+                      "MotionBlurQuality=LOW\nLighting=HIGH\nFilterQuality=HIGH\nEffectVolume=HIGH\n[CPU]\nJobThread=" +
                           std::to_string(threads) + "\n");
-    ASSERT_EQ(app.itemCount(), 4u);
-    const char* order[] = {"JobThread", "MouseBaseSpeed", "EffectVolume", "EffectVolume"};
-    for (u32 i = 0; i < 4; ++i)
+    const char* order[] = {"JobThread",    "TextureFilter",  "TextureDetail", "MotionBlurQuality", "Lighting",
+                           "FilterQuality", "MouseBaseSpeed", "EffectVolume",  "EffectVolume"};
+    ASSERT_EQ(app.itemCount(), std::size(order));
+    for (u32 i = 0; i < std::size(order); ++i)
         EXPECT_STREQ(app.item(i)->key(), order[i]);
 
     // The job-thread count: out of range keeps the value, a valid one goes through the setter.

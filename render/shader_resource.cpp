@@ -23,7 +23,8 @@ std::string hex(u32 value)
 bool rShader::fail(std::string why)
 {
     mError = std::move(why);
-    std::fprintf(stderr, "Shader file %s: %s\n", mPath[0] ? mPath : "(unnamed)", mError.c_str());
+    if (mPath[0]) // loaded for the resource system; other callers read lastError()
+        std::fprintf(stderr, "Shader file %s: %s\n", mPath, mError.c_str());
     return false;
 }
 

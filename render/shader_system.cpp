@@ -157,6 +157,7 @@ s32 sShader::parameterSlot(const char* name) const
     if (!name)
         return -1;
     const u32 id = rdShaderHash(name);
+    Lock lock(const_cast<sShader&>(*this)); // files may be registering on the loader thread
     for (u32 slot = 0; slot < mParameterNum; ++slot)
         if (mParameter[slot].mId == id)
             return s32(slot);
