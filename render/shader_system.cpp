@@ -1,10 +1,12 @@
 #include "render/shader_system.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "app/main_system.h"
 #include "foundation/ascii_text.h"
+#include "foundation/file.h"
 #include "render/shader_builtins.h"
 #include "render/shader_hash.h"
 #include "resource/archive.h"
@@ -93,9 +95,21 @@ void sShader::registerBuiltins()
 
 void sShader::requestArchive()
 {
-    if (!sResource::sInstance)
+    sResource* resources = sResource::sInstance;
+    if (!resources)
         return;
-    mpArchive = sResource::sInstance->get<rArchive>(kArchivePath, sResource::REQ_ASYNC);
+    // A data file that is asked for and missing stops the program; a data tree without shaders
+    // (tools, tests) only draws nothing.
+    char file[1024];
+    if (!resources->getFilePath(&rArchive::sClassInfo, kArchivePath, file, sizeof file) || !RkFile::exists(file)) {
+        std::fprintf(stderr, "sShader: there is no shader archive %s; techniques come only from files loaded later.\n",
+                     kArchivePath);
+        return;
+    }
+    // Loaded at once: every technique is in its slot before the first frame records.
+    mpArchive = resources->get<rArchive>(kArchivePath, sResource::REQ_LOAD);
+    if (!mpArchive)
+        std::fprintf(stderr, "sShader: the shader archive %s did not load.\n", kArchivePath);
 }
 
 ShaderValue sShader::defaultFor(ShaderParamType type, u32 registers) const

@@ -3,8 +3,9 @@
 // values every recorder starts a scene with, the sampler-state records, the joint matrix pool
 // and the user's quality settings.
 //
-// Registration runs under the system lock (files load on the resource loader's thread); the
-// tables are read without it. What the render system calls:
+// The shader archive "system\shader" loads when the system starts. Registration runs under the
+// system lock (later files may load on the resource loader's thread); the tables are read
+// without it. What the render system calls:
 //   beginFrame / endFrame             around each frame's recording (joint buffers rotate)
 //   defaults / primeRecorder          a recorder's parameter table at each scene start
 //   shaders(technique, selector)      the vertex/pixel shader pair a draw replays with
