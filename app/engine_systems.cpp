@@ -7,7 +7,6 @@
 #include "app/app_item.h"
 
 RK_REGISTER_CLASS(sCamera, cSystem)
-RK_REGISTER_CLASS(sShader, cSystem)
 RK_REGISTER_CLASS(sToolBase, cSystem)
 RK_REGISTER_CLASS(sTool, sToolBase)
 RK_REGISTER_CLASS(sSkeletonTool, sTool)

@@ -3,8 +3,8 @@
 // grows; until then each keeps its place in the creation, frame and destruction order and
 // offers the hooks the frame calls. The collision, path-finding, GPU particle, vibration and tool
 // systems have no further duties in this program; the two effect systems only keep their
-// "EffectVolume" setting. The input systems live in input/, the render system in
-// render/, the resource system in resource/, the unit and area systems in scene/.
+// "EffectVolume" setting. The input systems live in input/, the render and shader systems
+// in render/, the resource system in resource/, the unit and area systems in scene/.
 #include <vector>
 
 #include "app/system.h"
@@ -26,22 +26,6 @@ class sCamera : public cSystem {
     void addProperties(RkPropertyList& list) override;
 
     u32 mBlankColor = 0xFF000000; // the screen no viewport covers
-};
-
-// The hooks the render system calls; parameters and techniques arrive with the shader work.
-class sShader : public cSystem {
-    QT_SYSTEM_BODY(sShader)
-    // Before recording and after the frame's present.
-    void beginFrame() {}
-    void endFrame() {}
-    // Sets the per-scene parameter values into a recorder beginning a scene or sub-scene.
-    void primeRecorder(cTrans&) {}
-    // The default value of every parameter slot (cTrans::kParameterSlots), or null for none.
-    const TransParamValue* parameterDefaults() const { return nullptr; }
-    // One step of the shader warm-up from the shader log; true once nothing is left to make.
-    bool warmUpStep() { return true; }
-    // Every technique pass and variation whose two shaders exist, for the shader log.
-    void usedTechniques(std::vector<ShaderLogEntry>&) const {}
 };
 
 class sToolBase : public cSystem {

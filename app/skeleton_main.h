@@ -10,6 +10,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input/pad.h"
+#include "render/shader_system.h"
 
 class sSkeletonMain : public sMain {
     RK_CLASS(sSkeletonMain)

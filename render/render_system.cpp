@@ -1,6 +1,7 @@
 #include "render/render_system.h"
 
 #include "app/engine_systems.h"
+#include "render/shader_system.h"
 #include "render/trans_buffers.h"
 #include "render/trans_element.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/engine_systems.h"
+#include "render/shader_system.h"
 #include "foundation/fatal.h"
 #include "foundation/file.h"
 #include "foundation/file_stream.h"

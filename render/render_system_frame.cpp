@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/engine_systems.h"
+#include "render/shader_system.h"
 #include "app/main_system.h"
 #include "platform/clock.h"
 #include "render/render_gamma.h"

@@ -447,7 +447,7 @@ TEST_F(RenderSystem, TheShaderLogIsReadFromTheResourceFolder)
     make();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(render->shaderLog().empty());
-    EXPECT_NE(said.find("shaderlog.slg is not used: the file ends before its 1000 entries"), std::string::npos) << said;
+    EXPECT_NE(said.find("shaderlog.slg is not used: the 1000 entries run past the end of the shader log"), std::string::npos) << said;
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(root);
 }

@@ -1,69 +1,95 @@
 #include "render/shader_log.h"
 
-#include <cstring>
-
 #include "foundation/stream.h"
+
+#include <cstring>
 
 namespace {
 
-u32 wordAt(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-void putWord(u8* p, u32 v)
+u32 wordAt(const u8* data, size_t at)
 {
-    for (u32 i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
+    u32 v;
+    std::memcpy(&v, data + at, 4);
+    return v;
 }
 
-bool fail(std::string* error, const std::string& why)
+void putWord(std::vector<u8>& out, u32 v)
 {
-    if (error)
-        *error = why;
-    return false;
+    const u8 bytes[4] = {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 } // namespace
 
+bool rdReadShaderLog(const u8* data, size_t size, std::vector<ShaderLogEntry>& out, std::string& error)
+{
+    out.clear();
+    if (size < slg::kHeaderSize || wordAt(data, 0) != slg::kMagic) {
+        error = "not a shader log";
+        return false;
+    }
+    if (wordAt(data, 4) != slg::kVersion) {
+        error = "shader log version " + std::to_string(wordAt(data, 4)) + " cannot be read";
+        return false;
+    }
+    const u64 count = wordAt(data, 8);
+    if (count > (size - slg::kHeaderSize) / slg::kEntrySize) {
+        error = "the " + std::to_string(count) + " entries run past the end of the shader log";
+        return false;
+    }
+    out.reserve(size_t(count));
+    for (u64 i = 0; i < count; ++i) {
+        const size_t at = slg::kHeaderSize + size_t(i) * slg::kEntrySize;
+        const u32 word = wordAt(data, at + 4);
+        out.push_back({wordAt(data, at), word & 0xFF, word >> 8});
+    }
+    return true;
+}
+
+bool rdWriteShaderLog(const std::vector<ShaderLogEntry>& entries, std::vector<u8>& out)
+{
+    out.clear();
+    putWord(out, slg::kMagic);
+    putWord(out, slg::kVersion);
+    putWord(out, u32(entries.size()));
+    putWord(out, 0);
+    for (const ShaderLogEntry& e : entries) {
+        if (e.pass > 0xFF || e.variation > 0xFFFFFF)
+            return false;
+        putWord(out, e.technique);
+        putWord(out, e.pass | e.variation << 8);
+    }
+    return true;
+}
+
 bool shaderLogRead(RkStream& stream, std::vector<ShaderLogEntry>* entries, std::string* error)
 {
     entries->clear();
-    u8 header[16];
-    if (stream.read(header, sizeof header) != sizeof header)
-        return fail(error, "the file is shorter than its 16-byte header");
-    if (wordAt(header) != kShaderLogMagic)
-        return fail(error, "the file does not start with the magic SLG");
-    if (wordAt(header + 4) != kShaderLogVersion)
-        return fail(error, "version " + std::to_string(wordAt(header + 4)) + " is not version 1");
-    u32 count = wordAt(header + 8);
-    if (count > kShaderLogMaxEntries)
-        return fail(error, "the entry count " + std::to_string(count) + " is beyond any log");
+    constexpr u64 kLargestLog = u64(slg::kHeaderSize) + u64(slg::kEntrySize) * (1u << 20);
     u64 size = stream.getSize();
-    if (size && (size < 16 || size - 16 < u64(count) * 8)) // known early, before taking the memory
-        return fail(error, "the file ends before its " + std::to_string(count) + " entries");
-    std::vector<u8> body(size_t(count) * 8);
-    if (count && stream.read(body.data(), body.size()) != body.size())
-        return fail(error, "the file ends before its " + std::to_string(count) + " entries");
-    std::vector<ShaderLogEntry> read;
-    read.reserve(count);
-    for (u32 i = 0; i < count; ++i) {
-        u32 selector = wordAt(&body[size_t(i) * 8 + 4]);
-        read.push_back({wordAt(&body[size_t(i) * 8]), selector & 0xFF, selector >> 8});
+    if (size > kLargestLog) {
+        if (error)
+            *error = "the file is larger than any shader log";
+        return false;
     }
-    *entries = std::move(read);
+    std::vector<u8> bytes(static_cast<size_t>(size));
+    if (size && stream.read(bytes.data(), bytes.size()) != bytes.size()) {
+        if (error)
+            *error = "the file could not be read";
+        return false;
+    }
+    std::string why;
+    if (!rdReadShaderLog(bytes.data(), bytes.size(), *entries, why)) {
+        entries->clear();
+        if (error)
+            *error = why;
+        return false;
+    }
     return true;
 }
 
 bool shaderLogWrite(RkStream& stream, const std::vector<ShaderLogEntry>& entries)
 {
-    if (entries.size() > kShaderLogMaxEntries)
-        return false;
-    std::vector<u8> bytes(16 + entries.size() * 8);
-    putWord(&bytes[0], kShaderLogMagic);
-    putWord(&bytes[4], kShaderLogVersion);
-    putWord(&bytes[8], u32(entries.size()));
-    putWord(&bytes[12], 0);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        putWord(&bytes[16 + i * 8], entries[i].technique);
-        putWord(&bytes[20 + i * 8], (entries[i].pass & 0xFF) | entries[i].variation << 8);
-    }
-    return stream.write(bytes.data(), bytes.size()) == bytes.size();
+    std::vector<u8> bytes;
+    return rdWriteShaderLog(entries, bytes) && stream.write(bytes.data(), bytes.size()) == bytes.size();
 }

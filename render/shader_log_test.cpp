@@ -44,12 +44,12 @@ TEST(ShaderLog, AnythingElseIsRefusedWithAReason)
         std::vector<u8> bytes;
         const char* reason;
     } cases[] = {
-        {"empty", {}, "shorter than its 16-byte header"},
-        {"bad magic", with(0, 'X'), "magic"},
+        {"empty", {}, "not a shader log"},
+        {"bad magic", with(0, 'X'), "not a shader log"},
         {"another version", with(4, 2), "version 2"},
-        {"more entries than bytes", with(8, 3), "ends before its 3 entries"},
-        {"an absurd count", with(11, 0x80), "beyond any log"},
-        {"cut short", std::vector<u8>(good.begin(), good.end() - 1), "ends before"},
+        {"more entries than bytes", with(8, 3), "the 3 entries run past the end"},
+        {"an absurd count", with(11, 0x80), "entries run past the end"},
+        {"cut short", std::vector<u8>(good.begin(), good.end() - 1), "run past the end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

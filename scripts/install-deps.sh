@@ -9,6 +9,7 @@ packages=(
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev
   libstb-dev
+  glslang-tools
   xvfb xauth libx11-protocol-perl
 )
 

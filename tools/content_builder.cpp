@@ -9,24 +9,50 @@
 #include "tools/archive_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/scheduler_writer.h"
+#include "tools/shader_compiler.h"
+#include "tools/shader_log_writer.h"
+#include "tools/shader_name_registry.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// What a converter may need beyond its source text.
+struct ConvertContext {
+    std::string contentRoot;
+    ShaderNameRegistry* shaderNames; // shared by every shader file of the build
+};
+
 // A source turns into one output file with another suffix.
 struct Converter {
     const char* sourceSuffix;
     const char* outputSuffix;
-    bool (*convert)(const std::string& source, std::vector<u8>& out, std::string& error);
+    bool (*convert)(const std::string& source, const ConvertContext& context, std::vector<u8>& out,
+                    std::string& error);
 };
 
 const Converter kConverters[] = {
-    {".cfg.txt", ".cfg", buildConfigTable},
-    {".sdl.xml", ".sdl", buildScheduler},
-    {".rtex.txt", ".rtex", buildRenderTargetSource},
-    {".tex2.txt", ".tex2", buildRuntimeTextureSource},
+    {".cfg.txt", ".cfg",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildConfigTable(source, out, error);
+     }},
+    {".sdl.xml", ".sdl",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildScheduler(source, out, error);
+     }},
+    {".bfx.txt", ".bfx",
+     [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
+         return buildShaderFile(source, {context.contentRoot, context.shaderNames}, out, error);
+     }},
+    {".rtex.txt", ".rtex",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildRenderTargetSource(source, out, error);
+     }},
+    {".tex2.txt", ".tex2",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildRuntimeTextureSource(source, out, error);
+     }},
 };
 
 // A source that may come as two files of one name, a settings text and the data it describes;
@@ -42,6 +68,9 @@ const PairedConverter kPairedConverters[] = {
     {".tex.txt", ".tex.png", ".tex", buildTextureSource},
 };
 
+// Sources that other sources pull in (shader text): read where they are, never copied.
+const char* const kIncludedSuffixes[] = {".glsl"};
+
 // Packers make one file out of files already built, so they run after every converter.
 struct Packer {
     const char* sourceSuffix;
@@ -55,6 +84,7 @@ const Packer kPackers[] = {
      [](const std::string& manifest, const std::string&, std::vector<u8>& out, std::string& error) {
          return buildReferenceListFromManifest(manifest, out, error);
      }},
+    {".slg.txt", ".slg", buildShaderLog},
 };
 
 bool endsWith(const std::string& text, const std::string& suffix)
@@ -134,10 +164,17 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
         return report;
     }
 
+    ShaderNameRegistry shaderNames;
+    const ConvertContext context{source.string(), &shaderNames};
     std::vector<std::pair<fs::path, const Packer*>> manifests;
     std::set<std::string> pairsDone; // output names of paired sources already converted
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
+        bool included = false;
+        for (const char* suffix : kIncludedSuffixes)
+            included = included || endsWith(relative, suffix);
+        if (included)
+            continue;
         const Packer* packer = nullptr;
         for (const Packer& p : kPackers)
             if (endsWith(relative, p.sourceSuffix))
@@ -183,7 +220,7 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
             report.error = relative + ": cannot be read";
             return report;
         }
-        if (!converter->convert(text, bytes, error)) {
+        if (!converter->convert(text, context, bytes, error)) {
             report.error = relative + ": " + error;
             return report;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the data tree (a "nativePC" and a "resource" folder under one root) from the sources
 // in content/: each source is turned into its engine format by the converter for its suffix;
-// anything else is copied as it is.
+// shader text ("*.glsl") is read by the technique descriptions that name it; anything else is
+// copied as it is.
 #include <string>
 
 struct ContentBuildReport {

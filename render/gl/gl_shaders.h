@@ -4,9 +4,8 @@
 #include <string>
 
 #include "render/gl/gl_api.h"
-#include "render/resources.h"
+#include "render/gl/gl_shader_text.h"
 
-std::string glShaderText(RdShaderStage stage, const std::string& source);
 // Compiles; a shader that does not compile stops the program with the driver's log.
 GLuint glBuildShader(const GlApi& gl, RdShaderStage stage, const std::string& source, u32 id);
 // Links a pair; a failure stops the program with the driver's log.

@@ -1,0 +1,86 @@
+// The shader system's quality settings: the items it publishes and what changing them does.
+#include "app/app_item.h"
+#include "render/shader_system.h"
+
+namespace {
+
+const sApp::Item::Value kTextureFilters[] = {{"BILINEAR", sShader::FILTER_BILINEAR},
+                                             {"TRILINEAR", sShader::FILTER_TRILINEAR},
+                                             {"ANISOTROPIC4X", sShader::FILTER_ANISOTROPIC4X},
+                                             {"ANISOTROPIC8X", sShader::FILTER_ANISOTROPIC8X},
+                                             {"ANISOTROPIC16X", sShader::FILTER_ANISOTROPIC16X},
+                                             {nullptr, 0}};
+// Top mip levels skipped when textures load.
+const sApp::Item::Value kTextureDetails[] = {{"LOW", 2}, {"MEDIUM", 1}, {"HIGH", 0}, {nullptr, 0}};
+const sApp::Item::Value kMotionBlurQualities[] = {{"NONE", 0}, {"LOW", 1}, {"MEDIUM", 2}, {"HIGH", 3}, {nullptr, 0}};
+const sApp::Item::Value kLightingLevels[] = {{"LOW", sShader::LEVEL_LOW},
+                                             {"MEDIUM", sShader::LEVEL_MEDIUM},
+                                             {"HIGH", sShader::LEVEL_HIGH},
+                                             {nullptr, 0}};
+const sApp::Item::Value kFilterQualities[] = {{"LOW", 0}, {"HIGH", 1}, {nullptr, 0}};
+
+// The samplers the texture filter setting rewrites.
+const char* const kFilteredSamplers[] = {"LwSamplerAlbedoMap", "LwSamplerAlbedoMap2", "LwSamplerNormalMap"};
+
+void enumItem(const RkProperty& member, const sApp::Item::Value* values)
+{
+    if (sApp::Item* item = sApp::registerItem(member, sApp::Item::KIND_ENUM, sApp::Item::GROUP_GRAPHICS))
+        item->setValues(values);
+}
+
+} // namespace
+
+void sShader::registerQualityItems()
+{
+    using Item = sApp::Item;
+    enumItem(Item::accessor("TextureFilter", RK_PT_S32, this, rkGetter<&sShader::textureFilter>,
+                            rkSetter<&sShader::setTextureFilter>),
+             kTextureFilters);
+    enumItem(Item::member("TextureDetail", RK_PT_S32, this, &mTextureDetail), kTextureDetails);
+    enumItem(Item::member("MotionBlurQuality", RK_PT_S32, this, &mMotionBlurQuality), kMotionBlurQualities);
+    enumItem(Item::accessor("Lighting", RK_PT_S32, this, rkGetter<&sShader::lighting>, rkSetter<&sShader::setLighting>),
+             kLightingLevels);
+    enumItem(Item::member("FilterQuality", RK_PT_S32, this, &mFilterQuality), kFilterQualities);
+}
+
+void sShader::setTextureFilter(s32 filter)
+{
+    if (filter < FILTER_BILINEAR || filter > FILTER_ANISOTROPIC16X)
+        return;
+    mTextureFilter = filter;
+    applyTextureFilter();
+}
+
+void sShader::applyTextureFilter()
+{
+    static const u32 kAnisotropy[] = {1, 1, 4, 8, 16};
+    const bool anisotropic = mTextureFilter >= FILTER_ANISOTROPIC4X;
+    for (const char* name : kFilteredSamplers) {
+        const s32 slot = parameterSlot(name);
+        if (slot < 0 || mParameter[slot].mType != ShaderParamType::Sampler)
+            continue;
+        ShaderSamplerState& state = mSamplerStates[mParameter[slot].mSamplerState];
+        state.setMinFilter(u32(anisotropic ? RdTextureFilter::Anisotropic : RdTextureFilter::Linear));
+        state.setMagFilter(u32(RdTextureFilter::Linear));
+        state.setMipFilter(u32(mTextureFilter == FILTER_BILINEAR ? RdTextureFilter::Point : RdTextureFilter::Linear));
+        state.setMaxAnisotropy(kAnisotropy[mTextureFilter]);
+    }
+}
+
+void sShader::setLighting(s32 level)
+{
+    if (level < LEVEL_LOW || level > LEVEL_HIGH)
+        return;
+    static const u32 kLimits[] = {1, 2, 4};
+    const bool changed = level != mLighting;
+    mLighting = level;
+    mLightLimit = mSimpleLightLimit = kLimits[level];
+    if (changed)
+        mWarmupGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void sShader::adoptDeviceCaps(const RdCaps& caps)
+{
+    if (caps.textureMemory < kLowTextureMemory)
+        mTextureDetail = 2;
+}
