@@ -86,8 +86,10 @@ RenderModeList renderBuildModeList(const std::vector<RdDisplayMode>& modes, u32 
             list.displayHeight = mode.height;
         }
     }
-    std::sort(list.rates, list.rates + list.rateCount,
-              [](const RenderRateEntry& a, const RenderRateEntry& b) { return a.rate < b.rate; });
+    // At most eight rates: an insertion sort (std::sort here trips a false bounds warning).
+    for (u32 i = 1; i < list.rateCount; ++i)
+        for (u32 j = i; j > 0 && list.rates[j].rate < list.rates[j - 1].rate; --j)
+            std::swap(list.rates[j], list.rates[j - 1]);
     if (!collect(modes, requestedRate, list) && list.rateCount > 0) {
         const RenderRateEntry* most = &list.rates[0];
         for (u32 i = 1; i < list.rateCount; ++i)
