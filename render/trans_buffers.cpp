@@ -1,9 +1,9 @@
 #include "render/trans_buffers.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "foundation/half_float.h"
 #include "foundation/property.h"
 
 RK_REGISTER_CLASS(cTrans::VertexDecl, cTrans::Element)
@@ -77,35 +77,6 @@ bool transDecodeVertexElements(const u32* words, u32 count, std::vector<RdVertex
     return !out->empty();
 }
 
-u16 transFloatToHalf(f32 value)
-{
-    u32 bits = std::bit_cast<u32>(value);
-    u32 sign = bits >> 16 & 0x8000;
-    s32 exponent = s32(bits >> 23 & 0xFF) - 127 + 15;
-    u32 mantissa = bits & 0x7FFFFF;
-    if ((bits & 0x7FFFFFFF) > 0x7F800000) // NaN stays NaN
-        return u16(sign | 0x7E00);
-    if (exponent >= 31) // too large (or infinite): infinity
-        return u16(sign | 0x7C00);
-    if (exponent <= 0) {
-        if (exponent < -10)
-            return u16(sign);
-        mantissa |= 0x800000;
-        u32 shift = u32(14 - exponent);
-        u32 half = mantissa >> shift;
-        u32 rest = mantissa & ((1u << shift) - 1);
-        u32 midpoint = 1u << (shift - 1);
-        if (rest > midpoint || (rest == midpoint && (half & 1)))
-            ++half;
-        return u16(sign | half);
-    }
-    u32 half = u32(exponent) << 10 | mantissa >> 13;
-    u32 rest = mantissa & 0x1FFF;
-    if (rest > 0x1000 || (rest == 0x1000 && (half & 1)))
-        ++half; // may carry into the exponent, which rounds up to the next power (or infinity)
-    return u16(sign | half);
-}
-
 u32 transWriteVertexValue(u32 type, const f32* v, void* out)
 {
     u8* bytes = static_cast<u8*>(out);
@@ -145,7 +116,7 @@ u32 transWriteVertexValue(u32 type, const f32* v, void* out)
     case RdDeclType::Float16x4: {
         u32 n = deviceForm == RdDeclType::Float16x2 ? 2 : 4;
         for (u32 i = 0; i < n; ++i) {
-            u16 h = transFloatToHalf(v[i]);
+            u16 h = rkFloatToHalf(v[i]);
             std::memcpy(bytes + i * 2, &h, 2);
         }
         return n * 2;

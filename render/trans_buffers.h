@@ -31,7 +31,6 @@ bool transDecodeVertexElements(const u32* words, u32 count, std::vector<RdVertex
 // IEEE conversion, colours as 0xAARRGGBB from (r, g, b, a) in 0..1. The bytes written; 0 for an
 // unknown type.
 u32 transWriteVertexValue(u32 type, const f32* values, void* out);
-u16 transFloatToHalf(f32 value);
 
 class cTrans::VertexDecl : public cTrans::Element {
     RK_CLASS(cTrans::VertexDecl)

@@ -1,6 +1,8 @@
 // The state words, vertex element words, vertex value forms and sampler-state records.
 #include <gtest/gtest.h>
 
+#include "foundation/half_float.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -154,9 +156,9 @@ TEST(TransWords, HalfConversion)
                  {inf, 0x7C00},       {std::ldexp(1.0f, -24), 0x0001}, {std::ldexp(1.0f, -26), 0x0000},
                  {0.0f, 0x0000},      {1.0009765625f, 0x3C01}, {1.00048828125f, 0x3C00}}; // ties go to even
     for (auto c : cases)
-        EXPECT_EQ(transFloatToHalf(c.value), c.half) << c.value;
-    EXPECT_EQ(transFloatToHalf(std::numeric_limits<f32>::quiet_NaN()) & 0x7C00, 0x7C00);
-    EXPECT_NE(transFloatToHalf(std::numeric_limits<f32>::quiet_NaN()) & 0x03FF, 0);
+        EXPECT_EQ(rkFloatToHalf(c.value), c.half) << c.value;
+    EXPECT_EQ(rkFloatToHalf(std::numeric_limits<f32>::quiet_NaN()) & 0x7C00, 0x7C00);
+    EXPECT_NE(rkFloatToHalf(std::numeric_limits<f32>::quiet_NaN()) & 0x03FF, 0);
 }
 
 TEST(TransWords, SamplerStateRecords)

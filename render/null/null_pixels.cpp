@@ -1,37 +1,9 @@
 #include "render/null/null_pixels.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
-u16 nullHalf(f32 value)
-{
-    u32 bits = std::bit_cast<u32>(value);
-    u32 sign = (bits >> 16) & 0x8000;
-    s32 exponent = s32((bits >> 23) & 0xFF) - 127 + 15;
-    u32 mantissa = bits & 0x7FFFFF;
-    if (((bits >> 23) & 0xFF) == 0xFF)
-        return u16(sign | 0x7C00 | (mantissa ? 0x200 : 0));
-    if (exponent >= 31)
-        return u16(sign | 0x7C00);
-    if (exponent <= 0) {
-        if (exponent < -10)
-            return u16(sign);
-        mantissa |= 0x800000;
-        u32 shift = u32(14 - exponent);
-        u32 half = mantissa >> shift;
-        u32 rest = mantissa & ((1u << shift) - 1);
-        u32 halfway = 1u << (shift - 1);
-        if (rest > halfway || (rest == halfway && (half & 1)))
-            ++half;
-        return u16(sign | half);
-    }
-    u32 half = sign | u32(exponent) << 10 | mantissa >> 13;
-    u32 rest = mantissa & 0x1FFF;
-    if (rest > 0x1000 || (rest == 0x1000 && (half & 1)))
-        ++half;
-    return u16(half);
-}
+#include "foundation/half_float.h"
 
 namespace {
 
@@ -83,15 +55,15 @@ u32 nullPackColor(RdFormat format, u32 argb, u8 out[16])
         return put(out, v, 2);
     }
     case RdFormat::A16B16G16R16F: {
-        u16 v[4] = {nullHalf(r), nullHalf(g), nullHalf(b), nullHalf(a)};
+        u16 v[4] = {rkFloatToHalf(r), rkFloatToHalf(g), rkFloatToHalf(b), rkFloatToHalf(a)};
         return put(out, v, 4);
     }
     case RdFormat::G16R16F: {
-        u16 v[2] = {nullHalf(r), nullHalf(g)};
+        u16 v[2] = {rkFloatToHalf(r), rkFloatToHalf(g)};
         return put(out, v, 2);
     }
     case RdFormat::R16F: {
-        u16 v = nullHalf(r);
+        u16 v = rkFloatToHalf(r);
         return put(out, &v, 1);
     }
     case RdFormat::A32B32G32R32F: {

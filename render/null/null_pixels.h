@@ -7,4 +7,3 @@ u32 nullPackColor(RdFormat format, u32 argb, u8 out[16]);
 // The bytes of a depth and stencil value in a depth format; keeps the other part of `out`
 // when only one of them is written. 0 for a format that is no depth format.
 u32 nullPackDepth(RdFormat format, bool depth, f32 z, bool stencil, u32 stencilValue, u8 out[8]);
-u16 nullHalf(f32 value);
