@@ -1,9 +1,9 @@
 #include "resource/config_resource.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/ascii_text.h"
 #include "foundation/stream.h"
 #include "resource/config_format.h"
 
@@ -15,14 +15,6 @@ constexpr u64 kMaxFileSize = 16u << 20;
 
 u32 u32At(const std::vector<u8>& b, u64 at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
 u16 u16At(const std::vector<u8>& b, u64 at) { return u16(b[at] | b[at + 1] << 8); }
-
-bool equalsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(u8(*a)) != std::tolower(u8(*b)))
-            return false;
-    return *a == *b;
-}
 
 } // namespace
 
@@ -114,10 +106,10 @@ const char* rConfig::find(const char* section, const char* key, const char* vari
     if (!section || !key)
         return nullptr;
     for (const Section& s : mSections) {
-        if (!equalsIgnoringCase(s.name, section))
+        if (!rkEqualIgnoringCase(s.name, section))
             continue;
         for (const auto& row : s.rows) {
-            if (!equalsIgnoringCase(row[0], key))
+            if (!rkEqualIgnoringCase(row[0], key))
                 continue;
             const size_t columns = s.labels.size();
             const char* answer = columns >= 1 && row[1][0] ? row[1] : nullptr;
