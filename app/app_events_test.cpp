@@ -7,6 +7,7 @@
 #include "foundation/fatal.h"
 #include "foundation/registry.h"
 #include "foundation/test_temp_folder.h"
+#include "render/render_system.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ TEST_F(Shell, ClosingEndsTheLoopAndTellsTheMainObject)
 TEST_F(Shell, InTheBackgroundThreeMoreFramesRunUnlessAskedToKeepRunning)
 {
     ASSERT_TRUE(app.createMain());
+    // Frames start once the shader warm-up has finished.
+    for (int i = 0; i < 10000 && sRender::sInstance && !sRender::sInstance->startupStep(); ++i) {
+    }
     struct Step {
         std::vector<WindowEvent> events;
         bool backgroundMove;

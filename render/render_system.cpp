@@ -23,10 +23,10 @@ sRender::sRender()
     for (u32 i = 0; i < kPasses; ++i)
         mPassProfile[i].mName = transPassName(i);
     mShared.persRate = mPersRate;
-    mShared.prime = [](cTrans& trans, void*) {
-        if (sShader::sInstance)
-            sShader::sInstance->primeRecorder(trans);
-    };
+    mShared.prime = primeRecorder;
+    mShared.primeArg = this;
+    mTechniques.reset(new TechniqueEntry[kShaderMaxTechniques]);
+    mDefaults.reset(new TransParamValue[kShaderMaxParameters]());
     for (u32 i = 0; i < kRecorders; ++i) {
         mTrans[i].setIndex(i);
         mTrans[i].setShared(&mShared);
@@ -48,7 +48,11 @@ sRender::~sRender()
     mThread.stop(
         [](void* self) {
             auto* r = static_cast<sRender*>(self);
-            r->mScreen.release();
+            r->mScreenQuad.release();
+            r->releaseTechniques();
+            r->mWarmup.releaseDeviceObjects();
+            if (sShader::sInstance) // the shader system may outlive this device
+                sShader::sInstance->dropDeviceShaders();
             for (FrameBuffer& frame : r->mFrames) {
                 if (frame.vertices)
                     frame.vertices->release();
@@ -130,13 +134,4 @@ void sRender::setPresentInterval(u32 interval)
     if (interval != mPresentInterval)
         mPending |= CHANGE_PRESENT_INTERVAL;
     mPresentInterval = interval;
-}
-
-bool sRender::startupStep()
-{
-    // The shader warm-up from the log belongs to the shader system; until it reports done the
-    // frames wait.
-    if (!mStartupDone)
-        mStartupDone = !mShaderWarming || mShaderLog.empty() || !sShader::sInstance || sShader::sInstance->warmUpStep();
-    return mStartupDone;
 }

@@ -18,13 +18,17 @@
 #include "render/device.h"
 #include "render/display_modes.h"
 #include "render/frame_targets.h"
-#include "render/gl/gl_screen_techniques.h"
 #include "render/render_caps.h"
 #include "render/render_host.h"
 #include "render/render_pass.h"
+#include "render/render_screen_quad.h"
 #include "render/render_thread.h"
 #include "render/render_viewports.h"
+#include "render/sampler_state.h"
 #include "render/shader_log.h"
+#include "render/shader_types.h"
+#include "render/shader_technique.h"
+#include "render/shader_warmup.h"
 #include "render/temp_texture_pool.h"
 #include "render/trans.h"
 #include "render/trans_replay.h"
@@ -126,6 +130,14 @@ public:
     const RenderFrameTargets& frameTargets() const { return mTargets; }
     const RenderModeList& modes() const { return mModes; }
     const std::vector<ShaderLogEntry>& shaderLog() const { return mShaderLog; }
+    // The recorders' form of the shader system's technique in `slot`; null while the slot holds
+    // none. Made on first use and again whenever the slot's technique changes; safe from the
+    // recording threads.
+    cTrans::Technique* technique(s32 slot);
+    // The pairs the recorders have drawn with, as the shader log lists them.
+    std::vector<ShaderLogEntry> usedShaders() const;
+    // The shader warm-up of the start-up preparation.
+    const ShaderWarmup& warmup() const { return mWarmup; }
     // The merged list recorded into `buffer`, as the next replay of that buffer will run it.
     const TransKeyEntry* frameList(u32 buffer, u32* count) const;
     // Where the draw phase finds its viewports; null: the camera system's.
@@ -189,6 +201,12 @@ private:
     static void replayTask(void* self);
     static void presentTask(void* self);
 
+    // render_system_shaders.cpp
+    void refreshShaderTables();
+    static void primeRecorder(cTrans& trans, void* self);
+    void releaseTechniques();
+    static void warmupTask(void* self);
+
     // render_system_reset.cpp
     void runResetPath();
     bool resetDevice();
@@ -212,7 +230,7 @@ private:
     std::unique_ptr<TransReplay> mReplay;
     RenderThread mThread;
     RenderFrameTargets mTargets;
-    GlScreenTechniques mScreen;
+    RenderScreenQuad mScreenQuad;
     RdSurface* mBackBuffer = nullptr;
     cTrans::Shared mShared;
     FrameBuffer mFrames[2];
@@ -224,6 +242,20 @@ private:
     RenderItemValue mRefreshValues[RenderModeList::kMaxRates + 1] = {};
     RdPresentParams mPresentParams;
     std::vector<ShaderLogEntry> mShaderLog;
+
+    // The shader system's tables as the recorders and the replay read them.
+    struct TechniqueEntry {
+        ShaderTechnique* source = nullptr;
+        cTrans::Technique* technique = nullptr;
+    };
+    std::mutex mTechniqueLock;
+    std::unique_ptr<TechniqueEntry[]> mTechniques;
+    std::unique_ptr<TransParamValue[]> mDefaults; // kShaderMaxParameters
+    u32 mDefaultsCount = ~0u;                     // the parameter count they were made for
+    ShaderSamplerState mSamplerStates[2][kShaderMaxSamplerStates]; // per recording buffer
+    ShaderWarmup mWarmup;
+    bool mWarmupStarted = false;
+    bool mReportedNoScreen = false;
 
     // Settings.
     bool mFullScreen = false;

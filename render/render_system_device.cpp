@@ -223,12 +223,10 @@ void sRender::makeDeviceObjects(RdDevice& device)
         if (!frame.indices)
             frame.indices = cTrans::IndexBuffer::create(*mElements, kIndices * 2, cTrans::Element::FLAG_DYNAMIC);
     }
-    if (!mScreen.clear)
-        mScreen.make(*mElements);
-    if (!mReplay) {
+    if (!mScreenQuad.ready())
+        mScreenQuad.make(*mElements);
+    if (!mReplay)
         mReplay = std::make_unique<TransReplay>(device);
-        mReplay->setSamplerStates(mScreen.samplers, GL_SCREEN_SAMPLER_SLOTS);
-    }
     mReplay->invalidate();
     mGammaDirty = true;
 }
@@ -262,12 +260,10 @@ void sRender::readShaderLog()
 
 void sRender::saveShaderLog()
 {
-    std::vector<ShaderLogEntry> entries;
-    if (sShader::sInstance)
-        sShader::sInstance->usedTechniques(entries);
+    std::vector<ShaderLogEntry> entries = usedShaders();
     if (entries.empty()) {
         // Writing nothing over a log would lose it.
-        std::fprintf(stderr, "No technique has both its shaders yet; the shader log is left as it is.\n");
+        std::fprintf(stderr, "Nothing has been drawn with a loaded technique yet; the shader log is left as it is.\n");
         return;
     }
     char path[1024];

@@ -1,5 +1,6 @@
 // The frame: kick, draw phase (recording, sort and merge), replay on the rendering thread, finish.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/engine_systems.h"
@@ -9,6 +10,7 @@
 #include "render/render_gamma.h"
 #include "render/render_rate.h"
 #include "render/render_system.h"
+#include "render/screen_techniques.h"
 #include "render/trans_buffers.h"
 #include "render/trans_draw_context.h"
 #include "render/trans_sort.h"
@@ -108,7 +110,7 @@ void sRender::splitMemory()
 void sRender::recordFrame()
 {
     mShared.persRate = mPersRate;
-    mShared.defaults = sShader::sInstance ? sShader::sInstance->parameterDefaults() : nullptr;
+    refreshShaderTables();
     splitMemory();
     u32 n = mRecorderCount;
 
@@ -174,7 +176,7 @@ void sRender::recordUnits(u32 scene)
 void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
-    if (!t.mpScreenTexture || !mScreen.clear)
+    if (!t.mpScreenTexture)
         return;
     trans.setPass(PASS_BEGIN);
     trans.recordTarget({});
@@ -197,26 +199,42 @@ void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
     // The back buffer: cleared, then the frame copied into the present rectangle.
     trans.setPass(PASS_SCREEN);
     trans.recordFrameEnd(backBufferWidth(), backBufferHeight());
+    sShader* shaders = sShader::sInstance;
+    cTrans::Technique* clear = shaders ? technique(shaders->screenClear()) : nullptr;
+    cTrans::Technique* copy = shaders ? technique(shaders->screenCopy()) : nullptr;
+    if (!clear || !copy || !mScreenQuad.ready()) {
+        // Without the shader archive only the back buffer's clear is left to show.
+        trans.recordClear(RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        if (!mReportedNoScreen)
+            std::fprintf(stderr, "The screen techniques are not loaded; frames are not shown.\n");
+        mReportedNoScreen = true;
+        return;
+    }
+    const s32 screenSlot = shaders->parameterSlot(kScreenSizeParameter);
+    const s32 colorSlot = shaders->parameterSlot(kScreenColorParameter);
+    const s32 sourceSlot = shaders->parameterSlot("LinearSampler0");
     trans.setDrawState(kScreenDrawState);
     trans.setBlend(BLEND_DEFAULT);
-    cTrans::Geometry quad = mScreen.geometry();
+    const cTrans::Geometry quad = mScreenQuad.geometry();
     const f32 black[4] = {0, 0, 0, 1};
-    const f32 noOffset[4] = {0, 0, 0, 0};
+    f32 size[4];
+    rdScreenSize(backBufferWidth(), backBufferHeight(), size);
     trans.setViewport({0, 0, backBufferWidth(), backBufferHeight(), 0.0f, 1.0f});
-    trans.setTechnique(mScreen.clear);
-    trans.setFloats(GL_SCREEN_PARAM_COLOR, black, 1);
-    trans.setFloats(GL_SCREEN_PARAM_HALF_PIXEL, noOffset, 1);
+    trans.setTechnique(clear);
+    trans.setFloats(u32(colorSlot), black, 1);
+    trans.setFloats(u32(screenSlot), size, 1);
     trans.draw(quad, RdPrimitive::TriangleStrip, 0, 2);
 
     const RdRect& r = mPresentRect;
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    u32 w = u32(r.right - r.left), h = u32(r.bottom - r.top);
-    const f32 halfPixel[4] = {0.5f / f32(w), 0.5f / f32(h), 0, 0};
+    const u32 w = u32(r.right - r.left), h = u32(r.bottom - r.top);
+    rdScreenSize(w, h, size);
     trans.setViewport({u32(r.left), u32(r.top), w, h, 0.0f, 1.0f});
-    trans.setTechnique(mScreen.copy);
-    trans.setSampler(GL_SCREEN_PARAM_SOURCE, frame);
-    trans.setFloats(GL_SCREEN_PARAM_HALF_PIXEL, halfPixel, 1);
+    // Linear filtering, plain: the only variation with both switches at their first value.
+    trans.setTechnique(copy, 0, 0);
+    trans.setSampler(u32(sourceSlot), frame);
+    trans.setFloats(u32(screenSlot), size, 1);
     trans.draw(quad, RdPrimitive::TriangleStrip, 0, 2);
 }
 
@@ -270,6 +288,9 @@ void sRender::replayFrame()
     }
     for (u32 p = 0; p < kPasses; ++p)
         mReplay->setPassEnabled(p, mPassProfile[p].mEnable);
+    static_assert(sizeof(ShaderSamplerState) == sizeof(TransSamplerState)); // the same four words
+    mReplay->setSamplerStates(reinterpret_cast<const TransSamplerState*>(mSamplerStates[mBuffer ^ 1]),
+                              kShaderMaxSamplerStates);
     mReplay->begin(targets);
     mReplay->replay(frame.commands.get(), frame.list.get(), frame.listCount);
     mReplay->end();

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "foundation/registry.h"
+#include "render/built_shaders_fixture.h"
 #include "platform/thread.h"
 #include "render/gl/gl_platform.h"
 #include "render/null/null_device.h"
@@ -31,15 +32,18 @@ size_t countOf(const std::vector<std::string>& lines, const std::string& prefix)
 
 struct RenderSystem : ::testing::Test {
     sRender* render = nullptr;
+    BuiltShaders built;
 
     void SetUp() override
     {
         gConfig = RdNullConfig{};
         sRender::setDriverFactory(nullDriver);
+        built.make();
     }
     void TearDown() override
     {
         delete render;
+        built.reset();
         sRender::setDriverFactory(nullptr);
         sRender::setShell({});
     }
@@ -78,6 +82,36 @@ TEST_F(RenderSystem, EveryFrameIsClearedAndPresentedOneIterationAfterItWasRecord
     EXPECT_TRUE(std::isfinite(render->renderFps()));
     EXPECT_EQ(render->mPassProfile[PASS_SCREEN].mMesh, 2u);
     EXPECT_EQ(render->mPassProfile[PASS_BEGIN].mClear, 1u);
+}
+
+TEST_F(RenderSystem, RecordersStartScenesWithTheShaderSystemsValuesAndLogWhatTheyDraw)
+{
+    make();
+    sShader& shaders = *built.shaders;
+    const f32 test[4] = {1, 2, 3, 4};
+    std::memcpy(shaders.mTestParam, test, sizeof test);
+    frame();
+    cTrans& trans = render->trans(0);
+    trans.beginScene(0, 0);
+    const TransParamValue value = trans.parameter(u32(shaders.parameterSlot("gLwTestParam")));
+    ASSERT_NE(value.data, nullptr);
+    EXPECT_EQ(std::memcmp(value.data, test, sizeof test), 0);
+    // The anti-aliasing factor follows the recording buffer; the other slots hold zeros.
+    const TransParamValue factor = trans.parameter(u32(shaders.parameterSlot("gLwDFAAFactor")));
+    ASSERT_NE(factor.data, nullptr);
+    EXPECT_EQ(*static_cast<const f32*>(factor.data), render->bufferIndex() == 0 ? 1.0f : -1.0f);
+    const TransParamValue world = trans.parameter(u32(shaders.parameterSlot("gLwWorld")));
+    ASSERT_NE(world.data, nullptr);
+    EXPECT_EQ(static_cast<const f32*>(world.data)[0], 0.0f);
+
+    // The screen clear and the plain linear copy, each pass 0 and variation 0.
+    const u32 clear = shaders.technique(u32(shaders.screenClear())).mId;
+    const u32 copy = shaders.technique(u32(shaders.screenCopy())).mId;
+    std::vector<ShaderLogEntry> used = render->usedShaders();
+    std::sort(used.begin(), used.end(), [](auto& a, auto& b) { return a.technique < b.technique; });
+    std::vector<ShaderLogEntry> expected{{clear, 0, 0}, {copy, 0, 0}};
+    std::sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.technique < b.technique; });
+    EXPECT_EQ(used, expected);
 }
 
 TEST_F(RenderSystem, OnlyTheRenderingThreadTouchesTheDevice)
@@ -433,6 +467,8 @@ TEST_F(RenderSystem, TheShaderLogIsReadFromTheResourceFolder)
         const u32 words[] = {0x00474C53, 1, 2, 0, 0xAAAA, 1 | 4 << 8, 0xBBBB, 2};
         out.write(reinterpret_cast<const char*>(words), sizeof words);
     }
+    built.reset(); // the log comes from this root's resource folder
+    built.resources = std::make_unique<sResource>(root.c_str());
     make();
     EXPECT_EQ(render->shaderLog(), (std::vector<ShaderLogEntry>{{0xAAAA, 1, 4}, {0xBBBB, 2, 0}}));
     delete render;

@@ -1,5 +1,7 @@
 #include "render/shader_system.h"
 
+#include "render/render_system.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "app/main_system.h"
 #include "foundation/ascii_text.h"
 #include "foundation/file.h"
+#include "render/render_system.h"
 #include "render/shader_builtins.h"
 #include "render/shader_hash.h"
 #include "resource/archive.h"
@@ -73,6 +76,12 @@ sShader::sShader()
     mScreenCopy = findTechnique("tLwScreenCopy");
     applyTextureFilter();
     registerQualityItems();
+    // The render system made the device first; the settings load after every system is made.
+    if (sRender::sInstance && sRender::sInstance->caps().videoMemory > 0) {
+        RdCaps caps{};
+        caps.textureMemory = sRender::sInstance->caps().videoMemory;
+        adoptDeviceCaps(caps);
+    }
     requestArchive();
 }
 
@@ -227,6 +236,14 @@ void sShader::removeTechnique(u32 id, const ShaderTechnique* technique)
             mTechnique[slot].mpTechnique.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
             return;
         }
+}
+
+void sShader::dropDeviceShaders()
+{
+    Lock lock(*this);
+    for (u32 slot = 0; slot < kShaderMaxTechniques; ++slot)
+        if (ShaderTechnique* technique = mTechnique[slot].technique())
+            technique->dropDevice();
 }
 
 sShader::ShaderPair sShader::shaders(s32 techniqueSlot, u32 selector) const

@@ -116,12 +116,8 @@ public:
     // the fog plane.
     void primeRecorder(ShaderValueTable& values, u32 bufferIndex) const;
 
-    // What the render system calls today. Its recorders do not carry the shader system's value
-    // tables yet, so these hand nothing over; they go once the two are joined.
-    void primeRecorder(cTrans&) {}
-    const TransParamValue* parameterDefaults() const { return nullptr; }
-    bool warmUpStep() { return true; }
-    void usedTechniques(std::vector<ShaderLogEntry>&) const {}
+    // Every loaded technique lets go of its device shaders: the device is about to go.
+    void dropDeviceShaders();
     ShaderPair shaders(s32 techniqueSlot, u32 selector) const;
     s32 screenClear() const { return mScreenClear; }
     s32 screenCopy() const { return mScreenCopy; }

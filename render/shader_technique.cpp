@@ -45,12 +45,16 @@ void ShaderTechnique::release()
         delete this;
 }
 
-ShaderTechnique::~ShaderTechnique()
+ShaderTechnique::~ShaderTechnique() { dropDevice(); }
+
+void ShaderTechnique::dropDevice()
 {
     for (auto* list : {&mVertex, &mPixel})
-        for (ShaderCode& code : *list)
+        for (ShaderCode& code : *list) {
             if (code.device)
                 code.device->release();
+            code.device = nullptr;
+        }
 }
 
 u32 ShaderTechnique::switchValue(u32 variation, u32 switchIndex) const

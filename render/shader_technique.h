@@ -86,6 +86,8 @@ public:
     // Makes the device shader when it does not exist yet; on the thread that holds the device.
     // False when the device refused it.
     bool prepare(RdDevice& device, const ShaderCode& code);
+    // Lets go of every device shader: the device is about to go. On the thread that holds it.
+    void dropDevice();
 
 private:
     ~ShaderTechnique();

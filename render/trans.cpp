@@ -8,6 +8,7 @@
 #include "foundation/property.h"
 #include "render/trans_buffers.h"
 #include "render/trans_technique.h"
+#include "render/shader_technique.h"
 #include "render/trans_texture.h"
 
 RK_REGISTER_CLASS(cTrans, RkObject)
@@ -412,6 +413,14 @@ bool cTrans::setSampler(u32 slot, TextureBase* texture)
     return true;
 }
 
+bool cTrans::setSampler(u32 slot, RdTexture* texture)
+{
+    if (slot >= kParameterSlots)
+        return false;
+    mBlock->params[slot].data = transDeviceTextureValue(texture);
+    return true;
+}
+
 bool cTrans::setFloatArray(u32 slot, const f32* vectors, u32 count)
 {
     if (slot >= kParameterSlots || count > 256 || (count && !vectors))
@@ -489,10 +498,16 @@ bool cTrans::recordDraw(u32 kind, const Geometry& geometry, const TransDrawArgum
         u32 samplers = transBindingCount(shader->countWord, 0);
         for (u32 i = 0; i < shader->bindings.size(); ++i) {
             TransParamValue value = mBlock->params[shader->bindings[i].parameter];
-            if (i < samplers && value.data)
+            if (i < samplers && value.data && !transIsDeviceTexture(value.data))
                 mark(static_cast<TextureBase*>(const_cast<void*>(value.data)));
             *values++ = value;
         }
+    }
+    if (const ShaderTechnique* source = technique->source()) {
+        const u64 used = u64(source->id()) << 32 | (mBlock->pass & 0xFF) | u64(mBlock->variation) << 8;
+        if (used != mLastUsed)
+            mUsedShaders.insert(used);
+        mLastUsed = used;
     }
     mark(technique);
     mark(geometry.declaration);

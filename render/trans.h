@@ -10,6 +10,7 @@
 // the next frame (a later record landing after a dropped target change would draw into the
 // wrong image), and says so once.
 #include <atomic>
+#include <unordered_set>
 
 #include "foundation/object.h"
 #include "render/device_types.h"
@@ -168,6 +169,8 @@ public:
     bool setInts(u32 slot, const s32 (&vector)[4]);
     bool setBool(u32 slot, bool value);
     bool setSampler(u32 slot, TextureBase* texture);
+    // A device texture the render system did not make (see TransParamValue).
+    bool setSampler(u32 slot, RdTexture* texture);
     // A variable-length float4 array: the shader reads as many vectors as there are, up to its own size.
     bool setFloatArray(u32 slot, const f32* vectors, u32 count);
     TransParamValue parameter(u32 slot) const;
@@ -181,6 +184,12 @@ public:
                      u32 startIndex, u32 primitiveCount);
     // The pipeline is set as for a draw, then `function` draws on the rendering thread.
     bool drawCallback(const Geometry& geometry, DrawFunction function, void* arg);
+
+    // Loaded techniques this recorder has drawn with, as technique id << 32 | pass | variation
+    // << 8, since it was made (the shader log lists them).
+    const std::unordered_set<u64>& usedShaders() const { return mUsedShaders; }
+    // The recording buffer of the frame (0 or 1).
+    u32 frameBuffer() const { return mMemory.buffer; }
 
     // ---- this frame's dynamic geometry
     // Room for `count` vertices of `stride` bytes, and the stream to draw them from; null when
@@ -229,6 +238,8 @@ private:
     bool mReportedFull = false;
     bool mReportedGeometry = false;
     const TransGeometryRecord* mLastGeometry = nullptr;
+    std::unordered_set<u64> mUsedShaders;
+    u64 mLastUsed = ~u64(0);
     u32 mDepth = 0;
     StateBlock mBlocks[kStateDepth];
     StateBlock* mBlock = &mBlocks[0];

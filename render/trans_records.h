@@ -20,10 +20,24 @@ struct TransKeyEntry {
 
 // One shader parameter value: a pointer to its data (float and integer vectors, arrays,
 // textures) or a word (booleans). A null pointer means "no value": nothing is sent.
+// A sampler's value is a cTrans::TextureBase*, or a device texture made outside the render
+// system (a loaded texture) with bit 0 set; such a texture is kept alive by whoever made it
+// until the frames that may use it have been replayed.
 union TransParamValue {
     const void* data;
     u32 word;
 };
+
+class RdTexture;
+inline const void* transDeviceTextureValue(RdTexture* texture)
+{
+    return texture ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(texture) | 1) : nullptr;
+}
+inline bool transIsDeviceTexture(const void* value) { return reinterpret_cast<uintptr_t>(value) & 1; }
+inline RdTexture* transDeviceTexture(const void* value)
+{
+    return reinterpret_cast<RdTexture*>(reinterpret_cast<uintptr_t>(value) & ~uintptr_t(1));
+}
 
 enum TransRecordKind : u32 {
     TRANS_SCISSOR = 1,

@@ -170,12 +170,18 @@ void TransReplay::setGeometry(const TransGeometryRecord& g)
 bool TransReplay::setShaders(const TransShader& vertex, const TransShader& pixel)
 {
     if (mVertexShader != &vertex) {
-        rdCheck(mDevice.setVertexShader(vertex.deviceShader(mDevice)), "setVertexShader()");
+        RdShader* shader = vertex.deviceShader(mDevice);
+        if (!shader)
+            return false;
+        rdCheck(mDevice.setVertexShader(shader), "setVertexShader()");
         mVertexShader = &vertex;
         ++mPass->vertexShader;
     }
     if (mPixelShader != &pixel) {
-        rdCheck(mDevice.setPixelShader(pixel.deviceShader(mDevice)), "setPixelShader()");
+        RdShader* shader = pixel.deviceShader(mDevice);
+        if (!shader)
+            return false;
+        rdCheck(mDevice.setPixelShader(shader), "setPixelShader()");
         mPixelShader = &pixel;
         ++mPass->pixelShader;
     }
@@ -296,8 +302,12 @@ void TransReplay::bindSampler(bool vertex, u32 reg, u32 slot, const void* textur
     u32 stage = vertex ? RD_VERTEX_SAMPLER_BASE + reg : reg;
     if (stage >= RD_SAMPLER_STAGES)
         return;
-    auto* element = static_cast<cTrans::TextureBase*>(const_cast<void*>(texture));
-    setTexture(stage, element ? element->deviceTexture(mTargets.copyIndex) : nullptr);
+    if (transIsDeviceTexture(texture)) {
+        setTexture(stage, transDeviceTexture(texture));
+    } else {
+        auto* element = static_cast<cTrans::TextureBase*>(const_cast<void*>(texture));
+        setTexture(stage, element ? element->deviceTexture(mTargets.copyIndex) : nullptr);
+    }
     if (slot >= mSamplerCount)
         return;
     u32 values[u32(RdSamplerState::Count)];

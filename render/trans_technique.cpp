@@ -1,6 +1,7 @@
 #include "render/trans_technique.h"
 
 #include "foundation/property.h"
+#include "render/shader_technique.h"
 
 RK_REGISTER_CLASS(cTrans::Technique, cTrans::Element)
 
@@ -59,7 +60,29 @@ std::unique_ptr<TransShader> build(const TransShaderDesc& desc)
     return shader;
 }
 
+// The recorders' bindings of a loaded shader; the groups line up one to one.
+TransShaderDesc describe(const ShaderCode& code)
+{
+    TransShaderDesc desc;
+    desc.stage = code.stage;
+    desc.source = code.text;
+    for (const ShaderBinding& b : code.bindings) {
+        const u32 group = u32(b.group);
+        const u8 extra = group == TRANS_BIND_BOOL || group == TRANS_BIND_FLOAT ? 0 : b.count;
+        if (group < TRANS_BIND_GROUPS)
+            desc.groups[group].push_back({b.slot, b.reg, extra});
+    }
+    return desc;
+}
+
 } // namespace
+
+static_assert(u32(ShaderBindingGroup::Samplers) == TRANS_BIND_SAMPLER &&
+              u32(ShaderBindingGroup::Booleans) == TRANS_BIND_BOOL &&
+              u32(ShaderBindingGroup::IntVectors) == TRANS_BIND_INT &&
+              u32(ShaderBindingGroup::SingleFloats) == TRANS_BIND_FLOAT &&
+              u32(ShaderBindingGroup::FloatArrays) == TRANS_BIND_FLOAT_ARRAY &&
+              u32(ShaderBindingGroup::VariableArrays) == TRANS_BIND_FLOAT_VARIABLE);
 
 u32 transBindingCount(u32 countWord, u32 group)
 {
@@ -80,21 +103,24 @@ bool transMakeCountWord(const u32 (&counts)[TRANS_BIND_GROUPS], u32* out)
     return true;
 }
 
+
 TransShader::~TransShader()
 {
-    if (mDevice)
+    if (mDevice && !code)
         mDevice->release();
 }
 
 void TransShader::dropDevice()
 {
-    if (mDevice)
+    if (mDevice && !code)
         mDevice->release();
     mDevice = nullptr;
 }
 
 RdShader* TransShader::deviceShader(RdDevice& device) const
 {
+    if (code) // null when the device refused it: the draws that need it are skipped
+        return owner->prepare(device, *code) ? code->device : nullptr;
     if (!mDevice) {
         RdResult result = stage == RdShaderStage::Vertex ? device.createVertexShader(source.c_str(), &mDevice)
                                                          : device.createPixelShader(source.c_str(), &mDevice);
@@ -134,6 +160,50 @@ cTrans::Technique* cTrans::Technique::create(TransElementRegistry& registry,
     return registry.add(technique) ? technique : nullptr;
 }
 
+cTrans::Technique* cTrans::Technique::create(TransElementRegistry& registry, ShaderTechnique& source)
+{
+    std::vector<TransShaderDesc> vertex, pixel;
+    for (u32 i = 0; i < source.vertexShaderCount(); ++i)
+        vertex.push_back(describe(source.vertexShaderAt(i)));
+    for (u32 i = 0; i < source.pixelShaderCount(); ++i)
+        pixel.push_back(describe(source.pixelShaderAt(i)));
+    // Entries name shaders by their place in the lists; a missing one points past the end.
+    const u32 passes = source.passCount(), variations = source.variationCount();
+    std::vector<u32> selection;
+    selection.reserve(size_t(passes) * variations);
+    for (u32 pass = 0; pass < passes; ++pass)
+        for (u32 variation = 0; variation < variations; ++variation) {
+            const ShaderCode* v = source.vertexShader(pass, variation);
+            const ShaderCode* p = source.pixelShader(pass, variation);
+            const u32 vi = v ? u32(v - &source.vertexShaderAt(0)) : 0xFFFF;
+            const u32 pi = p ? u32(p - &source.pixelShaderAt(0)) : 0xFFFF;
+            selection.push_back(vi << 16 | pi);
+        }
+    Technique* technique = create(registry, vertex, pixel, passes, variations, selection);
+    if (!technique)
+        return nullptr;
+    for (u32 i = 0; i < technique->mVertex.size(); ++i) {
+        technique->mVertex[i]->owner = &source;
+        technique->mVertex[i]->code = &source.vertexShaderAt(i);
+    }
+    for (u32 i = 0; i < technique->mPixel.size(); ++i) {
+        technique->mPixel[i]->owner = &source;
+        technique->mPixel[i]->code = &source.pixelShaderAt(i);
+    }
+    source.addRef();
+    technique->mSource = &source;
+    return technique;
+}
+
+cTrans::Technique::~Technique()
+{
+    // The shaders point into the source's code: they go first.
+    mVertex.clear();
+    mPixel.clear();
+    if (mSource)
+        mSource->release();
+}
+
 bool cTrans::Technique::shaders(u32 pass, u32 variation, const TransShader** vertex, const TransShader** pixel) const
 {
     if (pass >= mPasses || variation >= mVariations)
@@ -149,6 +219,8 @@ bool cTrans::Technique::shaders(u32 pass, u32 variation, const TransShader** ver
 
 void cTrans::Technique::dropDevice()
 {
+    if (mSource)
+        mSource->dropDevice();
     for (auto& shader : mVertex)
         shader->dropDevice();
     for (auto& shader : mPixel)

@@ -8,6 +8,9 @@
 
 #include "render/trans_element.h"
 
+class ShaderTechnique;
+struct ShaderCode;
+
 // Binding groups, in the order a shader lists them.
 enum TransBindingGroup : u32 {
     TRANS_BIND_SAMPLER,        // register: sampler stage; extra: sampler-state slot
@@ -43,6 +46,11 @@ struct TransShader {
     u32 countWord = 0;
     std::vector<TransBinding> bindings; // group by group
 
+    // Set for the shaders of a loaded technique: its code keeps the device shader, so the
+    // warm-up and the replay share one.
+    ShaderTechnique* owner = nullptr;
+    const ShaderCode* code = nullptr;
+
     ~TransShader();
     // The device shader, made on first use; only the thread that holds the device calls this.
     RdShader* deviceShader(RdDevice& device) const;
@@ -65,6 +73,13 @@ public:
                              const std::vector<TransShaderDesc>& pixelShaders, u32 passes, u32 variations,
                              const std::vector<u32>& selection);
 
+    // The recorders' form of a technique the shader system loaded; it holds a reference on
+    // `source` while it lives. Null when a shader's bindings do not fit the recorders' tables
+    // or the list is full.
+    static Technique* create(TransElementRegistry& registry, ShaderTechnique& source);
+
+    // The loaded technique this one was made from, or null.
+    ShaderTechnique* source() const { return mSource; }
     u32 passCount() const { return mPasses; }
     u32 variationCount() const { return mVariations; }
     // The pair of a pass and variation; false when either shader is missing.
@@ -75,9 +90,11 @@ public:
 
 protected:
     Technique() = default;
+    ~Technique() override;
 
 private:
     std::vector<std::unique_ptr<TransShader>> mVertex, mPixel;
     std::vector<u32> mSelection;
     u32 mPasses = 0, mVariations = 0;
+    ShaderTechnique* mSource = nullptr;
 };

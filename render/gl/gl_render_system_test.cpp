@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/gl/gl_device.h"
+#include "render/built_shaders_fixture.h"
 #include "render/gl/gl_driver.h"
 #include "render/render_system.h"
 
@@ -25,6 +26,8 @@ struct Presented {
 
 TEST(GlRenderSystem, FramesAreClearedCopiedAndPresented)
 {
+    BuiltShaders built;
+    built.make();
     sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
     auto* render = new sRender();
     sRender::setDriverFactory(nullptr);
@@ -56,6 +59,40 @@ TEST(GlRenderSystem, FramesAreClearedCopiedAndPresented)
     }
     EXPECT_GT(render->renderFps(), 0.0f);
     delete render;
+    built.reset();
+}
+
+TEST(GlRenderSystem, TheWarmUpMakesEveryPairOfTheShaderLogBeforeTheFirstFrame)
+{
+    BuiltShaders built;
+    built.make();
+    sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
+    auto* render = new sRender();
+    sRender::setDriverFactory(nullptr);
+    ASSERT_NE(render->device(), nullptr);
+    // The build's shader log lists every variation of the screen and material techniques.
+    ASSERT_GT(render->shaderLog().size(), 10u);
+    EXPECT_TRUE(render->inStartupPreparation());
+    int steps = 0;
+    while (!render->startupStep() && steps < 10000)
+        ++steps;
+    EXPECT_EQ(render->warmup().finished(), render->warmup().total());
+    EXPECT_EQ(render->warmup().skipped(), 0u); // every pair compiled and linked on this device
+    const ShaderTechnique* clear = built.shaders->techniqueAt(built.shaders->screenClear());
+    ASSERT_NE(clear, nullptr);
+    EXPECT_NE(clear->vertexShaderAt(0).device, nullptr);
+    EXPECT_NE(clear->pixelShaderAt(0).device, nullptr);
+    // The frames draw with the shaders the warm-up made.
+    BlankScreen screen;
+    render->setViewports(&screen);
+    for (int i = 0; i < 2; ++i) {
+        render->beginFrame();
+        render->move();
+        render->endFrame();
+    }
+    EXPECT_EQ(render->mPassProfile[PASS_SCREEN].mMesh, 2u);
+    delete render;
+    built.reset();
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+// What the render system takes from the shader system: techniques in the recorders' form, the
+// parameter defaults and per-scene values every recorder starts with, the sampler-state records
+// the replay reads, the shader log, and the warm-up of the start-up preparation.
+#include <bit>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "render/render_system.h"
+#include "render/shader_system.h"
+#include "render/trans_technique.h"
+
+namespace {
+
+// Zeros for every default that reads registers: vectors, matrices and integer vectors.
+alignas(16) const f32 kZeroRegisters[kShaderMaxRegisters * 4] = {};
+
+// Warm-up work per start-up frame, so the progress bar keeps moving.
+constexpr f64 kWarmupSliceSeconds = 1.0 / 30.0;
+
+// One value of the shader system's tables as a recorder sets it.
+void setValue(cTrans& trans, u32 slot, ShaderParamType type, const ShaderValue& value)
+{
+    switch (type) {
+    case ShaderParamType::Sampler:
+        trans.setSampler(slot, static_cast<RdTexture*>(const_cast<void*>(value.data)));
+        break;
+    case ShaderParamType::Bool:
+        trans.setBool(slot, value.scalar != 0);
+        break;
+    case ShaderParamType::Float:
+        trans.setFloat(slot, std::bit_cast<f32>(value.scalar));
+        break;
+    case ShaderParamType::FloatArray:
+        trans.setFloatArray(slot, static_cast<const f32*>(value.data), value.data ? value.count : 0);
+        break;
+    case ShaderParamType::Float4:
+    case ShaderParamType::IntVector: // copied as the same bytes
+        if (value.data && value.count)
+            trans.setFloats(slot, static_cast<const f32*>(value.data), value.count);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+cTrans::Technique* sRender::technique(s32 slot)
+{
+    if (slot < 0 || u32(slot) >= kShaderMaxTechniques)
+        return nullptr;
+    std::lock_guard lock(mTechniqueLock);
+    ShaderTechnique* source = sShader::sInstance ? sShader::sInstance->techniqueAt(slot) : nullptr;
+    TechniqueEntry& entry = mTechniques[slot];
+    if (entry.source != source) {
+        // The old form stays alive for the frames that still draw with it.
+        if (entry.technique)
+            entry.technique->release();
+        entry.technique = source ? cTrans::Technique::create(*mElements, *source) : nullptr;
+        entry.source = source;
+        if (source && !entry.technique)
+            std::fprintf(stderr, "A technique's shaders do not fit the recorders' tables; its draws are skipped.\n");
+    }
+    return entry.technique;
+}
+
+void sRender::releaseTechniques()
+{
+    std::lock_guard lock(mTechniqueLock);
+    for (u32 i = 0; i < kShaderMaxTechniques; ++i) {
+        if (mTechniques[i].technique)
+            mTechniques[i].technique->release();
+        mTechniques[i] = {};
+    }
+}
+
+void sRender::refreshShaderTables()
+{
+    sShader* shaders = sShader::sInstance;
+    if (!shaders) {
+        mShared.defaults = nullptr;
+        mDefaultsCount = ~0u;
+        return;
+    }
+    // Slots only ever join the table, with the type they were first registered with.
+    const u32 count = shaders->parameterCount();
+    if (count != mDefaultsCount) {
+        for (u32 slot = 0; slot < kShaderMaxParameters; ++slot) {
+            TransParamValue& value = mDefaults[slot];
+            value.data = nullptr;
+            if (slot >= count)
+                continue;
+            const ShaderParamType type = shaders->parameter(slot).mType;
+            if (type == ShaderParamType::Float || type == ShaderParamType::Float4 ||
+                type == ShaderParamType::IntVector)
+                value.data = kZeroRegisters;
+        }
+        mDefaultsCount = count;
+    }
+    mShared.defaults = mDefaults.get();
+    // The replay of the other buffer reads its own copy while this one is written.
+    std::copy_n(shaders->samplerStates(), kShaderMaxSamplerStates, mSamplerStates[mBuffer]);
+}
+
+void sRender::primeRecorder(cTrans& trans, void*)
+{
+    const sShader* shaders = sShader::sInstance;
+    if (!shaders)
+        return;
+    // The scene values the shader system sets are the slots that differ from its defaults.
+    const ShaderValueTable& defaults = shaders->defaults();
+    ShaderValueTable values = defaults;
+    shaders->primeRecorder(values, trans.frameBuffer());
+    const u32 count = shaders->parameterCount();
+    for (u32 slot = 0; slot < count; ++slot)
+        if (!(values[slot] == defaults[slot]))
+            setValue(trans, slot, shaders->parameter(slot).mType, values[slot]);
+}
+
+std::vector<ShaderLogEntry> sRender::usedShaders() const
+{
+    std::vector<u64> used;
+    for (const cTrans& trans : mTrans)
+        used.insert(used.end(), trans.usedShaders().begin(), trans.usedShaders().end());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::vector<ShaderLogEntry> entries;
+    for (u64 key : used)
+        entries.push_back({u32(key >> 32), u32(key & 0xFF), u32(key >> 8 & 0xFFFFFF)});
+    return entries;
+}
+
+// ---- the warm-up
+
+bool sRender::startupStep()
+{
+    if (mStartupDone)
+        return true;
+    sShader* shaders = sShader::sInstance;
+    if (!mShaderWarming || mShaderLog.empty() || !shaders || !mDevice || !mBackBuffer) {
+        mStartupDone = true;
+        return true;
+    }
+    if (!mWarmupStarted) {
+        mWarmup.start(mShaderLog);
+        mWarmupStarted = true;
+    }
+    mThread.run(warmupTask, this);
+    if (mPresentLost)
+        mPending |= CHANGE_DEVICE_LOST;
+    if (mWarmup.done()) {
+        if (mWarmup.skipped())
+            std::fprintf(stderr, "Shader warm-up: %u of %u pairs of the shader log could not be made ahead.\n",
+                         mWarmup.skipped(), mWarmup.total());
+        mStartupDone = true;
+    }
+    return mStartupDone;
+}
+
+void sRender::warmupTask(void* self)
+{
+    auto* r = static_cast<sRender*>(self);
+    RdDevice& device = *r->mDevice;
+    rdCheck(device.setRenderTarget(0, r->mBackBuffer), "setRenderTarget(back buffer)");
+    rdCheck(device.setDepthStencilSurface(nullptr), "setDepthStencilSurface(none)");
+    rdCheck(device.beginScene(), "beginScene()");
+    rdCheck(device.setViewport({0, 0, r->backBufferWidth(), r->backBufferHeight(), 0.0f, 1.0f}), "setViewport()");
+    rdCheck(device.clear(0, nullptr, RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0), "clear(back buffer)");
+    const s64 start = platform::counterNow();
+    const f64 frequency = f64(platform::counterFrequency());
+    do
+        r->mWarmup.step(device, *sShader::sInstance, 1);
+    while (!r->mWarmup.done() && f64(platform::counterNow() - start) / frequency < kWarmupSliceSeconds);
+    ShaderWarmup::drawProgressBar(device, r->backBufferWidth(), r->backBufferHeight(), r->mWarmup.progress());
+    rdCheck(device.endScene(), "endScene()");
+    r->mPresentLost = rdCheckLost(device.present(), "device.present()");
+    if (r->mReplay)
+        r->mReplay->invalidate(); // the warm-up set shaders, streams and targets of its own
+}
