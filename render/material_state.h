@@ -2,6 +2,7 @@
 // The device state and draw order a material's settings stand for: its draw-state and blend words
 // (the recorder's words, Direct3D 9 numbering) and the pass and priority of its command key.
 #include "foundation/types.h"
+#include "render/trans_words.h"
 
 // Material types (the "Type" property).
 enum : u8 {
@@ -17,11 +18,11 @@ enum : u8 { MATERIAL_BLEND_ALPHA = 0, MATERIAL_BLEND_ADD = 1, MATERIAL_BLEND_REV
 
 // Render passes materials draw in (the pass field of the command key).
 enum : u32 {
-    MATERIAL_PASS_SOLID = 4,
-    MATERIAL_PASS_NUKI = 5, // alpha-clipped opaque geometry
-    MATERIAL_PASS_OVERLAP = 7,
-    MATERIAL_PASS_TRANSPARENT = 8,
-    MATERIAL_PASS_TRANSPARENT_NZ = 10,
+    MATERIAL_PASS_SOLID = PASS_SOLID,
+    MATERIAL_PASS_NUKI = PASS_NUKI, // alpha-clipped opaque geometry
+    MATERIAL_PASS_OVERLAP = PASS_OVERLAP,
+    MATERIAL_PASS_TRANSPARENT = PASS_TRANSPARENT,
+    MATERIAL_PASS_TRANSPARENT_NZ = PASS_TRANSPARENT_NZ,
 };
 
 constexpr u32 kMaterialPriorityMask = 0xFFFFF; // the key's 20 priority bits

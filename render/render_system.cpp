@@ -39,11 +39,17 @@ sRender::sRender()
     mSortScratch.reset(new TransKeyEntry[kKeys]);
     createDevice();
     registerItems();
+    TextureHost::install(&mTextureHost);
 }
 
 sRender::~sRender()
 {
     finishInFlight();
+    if (TextureHost::current() == &mTextureHost)
+        TextureHost::install(nullptr);
+    if (sShader::sInstance) // made on this device: they go with it
+        sShader::sInstance->releaseSystemTextures();
+    mTextureHost.collect(true);
     // The rendering thread lets go of everything that lives on the device, then of the device.
     mThread.stop(
         [](void* self) {

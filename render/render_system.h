@@ -30,6 +30,7 @@
 #include "render/shader_technique.h"
 #include "render/shader_warmup.h"
 #include "render/temp_texture_pool.h"
+#include "render/texture_host.h"
 #include "render/trans.h"
 #include "render/trans_replay.h"
 
@@ -168,6 +169,26 @@ public:
     bool mShowFps = false; // the "FPS" setting
 
 private:
+    // What loaded textures take from the render system: the device (objects are made on the
+    // rendering thread), the detail choice, the render size, and a release that waits until
+    // the frames that may still draw with a texture have been replayed.
+    class DeviceHost : public TextureHost {
+    public:
+        explicit DeviceHost(sRender& render) : mRender(render) {}
+        RdDevice* device() override { return mRender.mDevice; }
+        u32 textureDetail() const override;
+        void renderSize(u32* width, u32* height) const override;
+        void releaseTexture(RdTexture* texture) override;
+        bool runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg) override;
+        // At the end of a frame: what was given back two frame ends ago goes.
+        void collect(bool all);
+
+    private:
+        sRender& mRender;
+        std::mutex mLock;
+        std::vector<RdTexture*> mReleased, mAging;
+    };
+
     struct FrameBuffer {
         std::unique_ptr<u8[]> commands;
         std::unique_ptr<TransKeyEntry[]> keys;
@@ -231,6 +252,7 @@ private:
     RenderThread mThread;
     RenderFrameTargets mTargets;
     RenderScreenQuad mScreenQuad;
+    DeviceHost mTextureHost{*this};
     RdSurface* mBackBuffer = nullptr;
     cTrans::Shared mShared;
     FrameBuffer mFrames[2];

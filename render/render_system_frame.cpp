@@ -329,6 +329,7 @@ void sRender::endFrame()
     if (sShader::sInstance)
         sShader::sInstance->endFrame();
     mElements->sweep(mBuffer ^ 1);
+    mTextureHost.collect(false);
     if (mPending)
         runResetPath();
 }

@@ -142,11 +142,14 @@ std::string rRenderTargetTexture::makeDeviceTexture()
     host->renderSize(&renderWidth, &renderHeight);
     const Size size = targetSize(mDesc, mSkipped, renderWidth, renderHeight);
     RdTexture* texture = nullptr;
-    RdResult result = mDesc.kind == tex::KIND_CUBE
-                          ? host->device()->createCubeTexture(size.width, size.levels, RD_USAGE_RENDER_TARGET,
-                                                              mDesc.format, RdPool::Default, &texture)
-                          : host->device()->createTexture(size.width, size.height, size.levels, RD_USAGE_RENDER_TARGET,
-                                                          mDesc.format, RdPool::Default, &texture);
+    RdResult result = RdResult::InvalidCall;
+    rdOnTextureDevice(*host, [&](RdDevice& device) {
+        result = mDesc.kind == tex::KIND_CUBE ? device.createCubeTexture(size.width, size.levels, RD_USAGE_RENDER_TARGET,
+                                                                         mDesc.format, RdPool::Default, &texture)
+                                              : device.createTexture(size.width, size.height, size.levels,
+                                                                     RD_USAGE_RENDER_TARGET, mDesc.format,
+                                                                     RdPool::Default, &texture);
+    });
     if (result != RdResult::Ok || !texture) {
         const char* name = rdResultName(result);
         return "the device could not make a " + std::to_string(size.width) + " x " + std::to_string(size.height) + " " +

@@ -13,14 +13,63 @@ void RenderThread::main()
 {
     mThreadId = platform::currentThreadId();
     for (;;) {
-        mStart.wait();
+        {
+            std::unique_lock lock(mLock);
+            mWake.wait(lock, [this] { return mTaskWaiting || !mAsides.empty(); });
+            runAsides(lock);
+            if (!mTaskWaiting)
+                continue;
+            mTaskWaiting = false;
+        }
         if (mTask)
             mTask(mArg);
         bool quit = mQuit;
+        if (quit) {
+            std::unique_lock lock(mLock);
+            runAsides(lock); // nobody is left waiting when the thread ends ...
+            mRunning = false; // ... and later callers run their own
+        }
         mDone.set();
         if (quit)
             return;
     }
+}
+
+void RenderThread::runAsides(std::unique_lock<std::mutex>& lock)
+{
+    while (!mAsides.empty()) {
+        Aside* aside = mAsides.front();
+        mAsides.pop_front();
+        lock.unlock();
+        aside->task(aside->arg);
+        lock.lock();
+        aside->done = true;
+        mAsideDone.notify_all();
+    }
+}
+
+void RenderThread::runAside(Task task, void* arg)
+{
+    if (onThread()) {
+        task(arg);
+        return;
+    }
+    std::unique_lock lock(mLock);
+    if (!mRunning) {
+        task(arg);
+        return;
+    }
+    Aside aside{task, arg};
+    mAsides.push_back(&aside);
+    mWake.notify_one();
+    mAsideDone.wait(lock, [&] { return aside.done; });
+}
+
+void RenderThread::signalTask()
+{
+    std::lock_guard lock(mLock);
+    mTaskWaiting = true;
+    mWake.notify_one();
 }
 
 bool RenderThread::onThread() const { return mThreadId.load() == platform::currentThreadId(); }
@@ -35,7 +84,7 @@ void RenderThread::post(Task task, void* arg)
     mTask = task;
     mArg = arg;
     mPosted = true;
-    mStart.set();
+    signalTask();
 }
 
 void RenderThread::wait()
@@ -57,8 +106,9 @@ void RenderThread::stop(Task last, void* arg)
     mTask = last;
     mArg = arg;
     mQuit = true;
-    mStart.set();
+    signalTask();
     mDone.wait();
     mThread.join();
+    std::lock_guard lock(mLock);
     mRunning = false;
 }

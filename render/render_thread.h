@@ -3,6 +3,9 @@
 // one task at a time (replay a frame, present, reset the device) and later waits for it; two
 // auto-reset events pass each task over and back.
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -28,6 +31,10 @@ public:
         wait();
     }
     bool busy() const { return mPosted; }
+    // Runs `task` on the thread and waits for it; from any thread, besides the tasks the main
+    // thread hands over (loads make their device objects this way). On the thread itself it runs
+    // at once; without a thread, on the caller's thread, one caller at a time.
+    void runAside(Task task, void* arg);
     // Runs `task` (when given) as the thread's last work, then ends the thread.
     void stop(Task last = nullptr, void* arg = nullptr);
     bool running() const { return mRunning; }
@@ -35,15 +42,26 @@ public:
     bool onThread() const;
 
 private:
+    struct Aside {
+        Task task;
+        void* arg;
+        bool done = false;
+    };
     void main();
+    void runAsides(std::unique_lock<std::mutex>& lock);
+    void signalTask();
 
     platform::Thread mThread;
-    platform::AutoResetEvent mStart;
     platform::AutoResetEvent mDone;
     std::atomic<bool> mQuit{false};
     Task mTask = nullptr;
     void* mArg = nullptr;
     bool mPosted = false;
-    bool mRunning = false;
+    std::atomic<bool> mRunning{false};
+    // The main thread's task waiting to be taken, and the tasks from other threads.
+    std::mutex mLock;
+    std::condition_variable mWake, mAsideDone;
+    bool mTaskWaiting = false;
+    std::deque<Aside*> mAsides;
     std::atomic<uint32_t> mThreadId{0};
 };

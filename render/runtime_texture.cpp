@@ -30,18 +30,20 @@ bool r2Texture::make(u8 kind, u32 width, u32 height, u32 depth, u32 levels, RdFo
         return fail("there is no graphics device to make it on");
     if (kind < tex::KIND_1D || kind > tex::KIND_VOLUME)
         return fail("kind " + std::to_string(kind) + " is none of 1D, 2D, cube and volume");
-    RdDevice& device = *host->device();
     RdTexture* texture = nullptr;
-    RdResult result;
-    switch (kind) {
-    case tex::KIND_CUBE: result = device.createCubeTexture(width, levels, usage, format, pool, &texture); break;
-    case tex::KIND_VOLUME:
-        result = device.createVolumeTexture(width, height, depth, levels, usage, format, pool, &texture);
-        break;
-    default:
-        result = device.createTexture(width, kind == tex::KIND_1D ? 1 : height, levels, usage, format, pool, &texture);
-        break;
-    }
+    RdResult result = RdResult::InvalidCall;
+    rdOnTextureDevice(*host, [&](RdDevice& device) {
+        switch (kind) {
+        case tex::KIND_CUBE: result = device.createCubeTexture(width, levels, usage, format, pool, &texture); break;
+        case tex::KIND_VOLUME:
+            result = device.createVolumeTexture(width, height, depth, levels, usage, format, pool, &texture);
+            break;
+        default:
+            result = device.createTexture(width, kind == tex::KIND_1D ? 1 : height, levels, usage, format, pool,
+                                          &texture);
+            break;
+        }
+    });
     if (result != RdResult::Ok || !texture) {
         const char* name = rdResultName(result);
         return fail("the device could not make a " + std::to_string(width) + " x " + std::to_string(height) + " " +

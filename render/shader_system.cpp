@@ -11,6 +11,8 @@
 #include "foundation/file.h"
 #include "render/render_system.h"
 #include "render/shader_builtins.h"
+#include "render/texture_host.h"
+#include "render/texture_resource.h"
 #include "render/shader_hash.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
@@ -83,10 +85,14 @@ sShader::sShader()
         adoptDeviceCaps(caps);
     }
     requestArchive();
+    MaterialTechniques::install(&mMaterialTable);
 }
 
 sShader::~sShader()
 {
+    if (MaterialTechniques::current() == &mMaterialTable)
+        MaterialTechniques::install(nullptr);
+    releaseSystemTextures();
     // The archive's files empty their technique slots as they go.
     if (mpArchive && sResource::sInstance)
         sResource::sInstance->release(mpArchive);
@@ -258,6 +264,8 @@ sShader::ShaderPair sShader::shaders(s32 techniqueSlot, u32 selector) const
 
 void sShader::beginFrame()
 {
+    if (!mSystemTexturesTried && TextureHost::current() && TextureHost::current()->device())
+        loadSystemTextures();
     Lock lock(*this);
     const bool unitsStill = sMain::sInstance && !sMain::sInstance->unitsMove();
     mJoints.beginFrame(unitsStill || mCameraPause);

@@ -18,10 +18,13 @@
 #include "render/shader_log.h"
 #include "foundation/string.h"
 #include "render/joint_matrix_pool.h"
+#include "render/material_techniques.h"
+#include "render/system_textures.h"
 #include "render/sampler_state.h"
 #include "render/shader_technique.h"
 
 class rArchive;
+class rTexture;
 
 class cTrans;
 union TransParamValue;
@@ -152,6 +155,12 @@ public:
 
     rArchive* shaderArchive() const { return mpArchive; }
 
+    // ---- system textures: loaded at the first frame once a device can take them; null when
+    // the data has none (the font's is made by the font system).
+    rTexture* systemTexture(SystemTexture which) const;
+    // Lets go of them: their device is about to go. The next frame with a device loads them again.
+    void releaseSystemTextures();
+
     void move() override {}
     void addProperties(RkPropertyList& list) override;
 
@@ -178,6 +187,21 @@ public:
     f32 mJointBlend = 0.0f;
 
 private:
+    // The technique table as materials see it.
+    class MaterialTable : public MaterialTechniques {
+    public:
+        explicit MaterialTable(sShader& shaders) : mShaders(shaders) {}
+        s32 findTechnique(const char* name) override { return mShaders.findTechnique(name); }
+        const char* techniqueName(s32 slot) const override;
+        u32 switchCount(s32 slot) const override;
+        u32 switchValueCount(s32 slot, u32 index) const override;
+        const char* switchValueName(s32 slot, u32 index, u32 value) const override;
+
+    private:
+        const ShaderTechnique::Switch* switchAt(s32 slot, u32 index) const;
+        sShader& mShaders;
+    };
+
     friend class ParameterDesc;
     friend class TechniqueDesc;
     void registerBuiltins();
@@ -186,6 +210,7 @@ private:
     s32 addParameter(u32 id, ShaderParamType type, u32 registers);
     ShaderValue defaultFor(ShaderParamType type, u32 registers) const;
     void applyTextureFilter();
+    void loadSystemTextures();
 
     ParameterDesc mParameter[kShaderMaxParameters];
     TechniqueDesc mTechnique[kShaderMaxTechniques];
@@ -195,6 +220,9 @@ private:
     JointMatrixPool mJoints;
     rArchive* mpArchive = nullptr;
     RdTexture* mpDefaultCube = nullptr;
+    MaterialTable mMaterialTable{*this};
+    rTexture* mSystemTextures[u32(SystemTexture::Count)] = {};
+    bool mSystemTexturesTried = false;
 
     s32 mSlotTestParam = -1, mSlotEnvironment = -1, mSlotDFAAFactor = -1, mSlotFogPlane = -1;
     s32 mSlotJointWorld = -1, mSlotJointWorldPrev = -1;

@@ -2,6 +2,8 @@
 // What textures take from the running renderer: the device their images are made on, the user's
 // "TextureDetail" choice and the render size that render targets follow. The render system
 // installs one before anything loads; loads without one fail.
+#include <type_traits>
+
 #include "render/device.h"
 
 class TextureHost {
@@ -14,12 +16,28 @@ public:
     virtual void renderSize(u32* width, u32* height) const = 0;
     // Device textures go back through here, so that a frame still in flight can finish with them.
     virtual void releaseTexture(RdTexture* texture) { texture->release(); }
+    // Runs `task` where the device may be used (device objects are made and filled only there)
+    // and waits for it; false, without running it, when there is no device.
+    virtual bool runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg)
+    {
+        RdDevice* d = device();
+        if (d)
+            task(*d, arg);
+        return d != nullptr;
+    }
 
     // The installed host, or null. Install before loading starts and keep it until every texture
     // is gone.
     static TextureHost* current();
     static void install(TextureHost* host);
 };
+
+// `work(device)` through host.runOnDevice; false when there is no device.
+template <class Work> bool rdOnTextureDevice(TextureHost& host, Work&& work)
+{
+    return host.runOnDevice([](RdDevice& device, void* w) { (*static_cast<std::remove_reference_t<Work>*>(w))(device); },
+                            &work);
+}
 
 // A host of fixed answers, for tools and tests.
 class FixedTextureHost : public TextureHost {

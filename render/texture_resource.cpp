@@ -101,13 +101,16 @@ bool rTexture::load(RkStream& stream)
     TextureHost* host = TextureHost::current();
     if (!host || !host->device())
         return fail("there is no graphics device to make it on");
-    if (!loadImage(file, *host))
+    bool made = false;
+    if (!rdOnTextureDevice(*host, [&](RdDevice& device) { made = loadImage(file, *host, device); }))
+        return fail("there is no graphics device to make it on");
+    if (!made)
         return false;
     mError.clear();
     return true;
 }
 
-bool rTexture::loadImage(const std::vector<u8>& b, TextureHost& host)
+bool rTexture::loadImage(const std::vector<u8>& b, TextureHost& host, RdDevice& device)
 {
     const u64 size = b.size();
     if (size < tex::kHeaderSize)
@@ -142,7 +145,7 @@ bool rTexture::loadImage(const std::vector<u8>& b, TextureHost& host)
 
     const u32 skip = rdDetailSkip(h.levels, host.textureDetail(), quality());
     RdTexture* texture = nullptr;
-    if (RdResult result = createTexture(*host.device(), h, skip, &texture); result != RdResult::Ok || !texture)
+    if (RdResult result = createTexture(device, h, skip, &texture); result != RdResult::Ok || !texture)
         return fail("the device could not make a " + number(h.width >> skip) + " x " + number(h.height >> skip) + " " +
                     tex::formatName(h.format) + " texture: " + resultText(result));
     for (u32 face = 0; face < h.faces; ++face)

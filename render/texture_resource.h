@@ -67,5 +67,5 @@ protected:
     std::string mError;
 
 private:
-    bool loadImage(const std::vector<u8>& file, TextureHost& host);
+    bool loadImage(const std::vector<u8>& file, TextureHost& host, RdDevice& device);
 };

@@ -1,0 +1,41 @@
+#pragma once
+// A material's hand-over into a recorder: parameters and samplers go to the shader system's slots
+// (registered by name on first use), techniques to the render system's form of them, and the
+// sort key and state words to the recorder's current state block.
+#include "render/material_sink.h"
+
+class cTrans;
+class sRender;
+class sShader;
+
+class TransMaterialSink : public MaterialSink {
+public:
+    // `fog`: whether the viewport being drawn uses distance fog.
+    TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog = false);
+
+    bool fogActive() const override { return mFog; }
+    void viewportSize(f32* width, f32* height) const override;
+    RkVec4 lightMaskSelector() const override;
+
+    void setSortKey(u32 pass, u32 priority) override;
+    void setTechnique(s32 technique, u32 variation) override;
+    void setDrawState(u32 word) override;
+    void setBlendState(u32 word) override;
+    void setFloat(MaterialParam param, f32 value) override;
+    void setFloat4(MaterialParam param, const RkVec4& value) override;
+    void setBool(MaterialParam param, bool value) override;
+    void setTexture(MaterialSampler sampler, rTexture* texture) override;
+    void setSystemTexture(MaterialSampler sampler, SystemTexture texture) override;
+
+private:
+    // The slot of a parameter or sampler; -1 when the shader system's table is full.
+    s32 slot(MaterialParam param);
+    s32 slot(MaterialSampler sampler);
+
+    cTrans& mTrans;
+    sRender& mRender;
+    sShader& mShaders;
+    bool mFog;
+    s32 mParamSlots[u32(MaterialParam::Count)];
+    s32 mSamplerSlots[u32(MaterialSampler::Count)];
+};
