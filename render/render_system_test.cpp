@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "foundation/registry.h"
 #include "render/built_shaders_fixture.h"
@@ -17,6 +18,11 @@
 #include "render/render_gamma.h"
 #include "render/render_rate.h"
 #include "render/render_system.h"
+#include "render/material_standard.h"
+#include "render/texture_host.h"
+#include "render/texture_resource.h"
+#include "render/trans_material_sink.h"
+#include "render/trans_technique.h"
 #include "render/trans_element.h"
 
 namespace {
@@ -114,6 +120,41 @@ TEST_F(RenderSystem, RecordersStartScenesWithTheShaderSystemsValuesAndLogWhatThe
     EXPECT_EQ(used, expected);
 }
 
+TEST_F(RenderSystem, AMaterialHandsItsStatesValuesAndTexturesToTheRecorder)
+{
+    make();
+    frame(); // the system textures load once frames run on a device
+    sShader& shaders = *built.shaders;
+    rTexture* white = shaders.systemTexture(SystemTexture::NullWhite);
+    ASSERT_NE(white, nullptr);
+    EXPECT_NE(shaders.systemTexture(SystemTexture::DefaultCube), nullptr);
+
+    cTrans& trans = render->trans(0);
+    trans.beginScene(0, 0);
+    auto* material = new cMaterialStandard();
+    ASSERT_TRUE(material->setTechniqueName("tLwMaterialStandard"));
+    ASSERT_TRUE(material->setPipelineValueName(1, "NormalMap"));
+    material->mDiffuseFactor[1] = 0.5f;
+    TransMaterialSink sink(trans, *render, shaders);
+    material->setSortKey(sink, 0);
+    material->apply(sink);
+
+    EXPECT_EQ(transKeyPass(trans.key()), u32(PASS_SOLID));
+    ASSERT_NE(trans.technique(), nullptr);
+    EXPECT_EQ(trans.technique(), render->technique(material->technique()));
+    EXPECT_EQ(trans.technique()->source(), shaders.techniqueAt(material->technique()));
+    EXPECT_EQ(trans.drawState(), material->stateWords().drawState);
+    auto value = [&](const char* name) { return trans.parameter(u32(shaders.parameterSlot(name))); };
+    ASSERT_NE(value("gLwDiffuseFactor").data, nullptr);
+    EXPECT_EQ(static_cast<const f32*>(value("gLwDiffuseFactor").data)[1], 0.5f);
+    // No base map: the white system texture; no normal map: the flat one.
+    EXPECT_EQ(value("LwSamplerAlbedoMap").data, transDeviceTextureValue(white->deviceTexture()));
+    rTexture* flat = shaders.systemTexture(SystemTexture::NullNormal);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(value("LwSamplerNormalMap").data, transDeviceTextureValue(flat->deviceTexture()));
+    material->release();
+}
+
 TEST_F(RenderSystem, OnlyTheRenderingThreadTouchesTheDevice)
 {
     make();
@@ -123,6 +164,47 @@ TEST_F(RenderSystem, OnlyTheRenderingThreadTouchesTheDevice)
                         &deviceThread);
     EXPECT_NE(deviceThread, 0u);
     EXPECT_NE(deviceThread, mainThread);
+}
+
+TEST_F(RenderSystem, TexturesAreMadeOnTheRenderingThreadFromAnyThreadAndGoAfterTheFramesThatMayUseThem)
+{
+    make();
+    TextureHost* host = TextureHost::current();
+    ASSERT_NE(host, nullptr);
+    u32 deviceThread = 0;
+    render->runOnDevice([](RdDevice&, void* out) { *static_cast<u32*>(out) = platform::currentThreadId(); },
+                        &deviceThread);
+    // A loader thread asks while the main thread goes on with its frames.
+    struct Ask {
+        TextureHost* host;
+        u32 thread = 0;
+        RdTexture* texture = nullptr;
+    } ask{host};
+    std::thread loader([&ask] {
+        for (int i = 0; i < 4; ++i)
+            ask.host->runOnDevice(
+                [](RdDevice& device, void* p) {
+                    auto* a = static_cast<Ask*>(p);
+                    a->thread = platform::currentThreadId();
+                    if (!a->texture)
+                        EXPECT_EQ(device.createTexture(8, 8, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed, &a->texture),
+                                  RdResult::Ok);
+                },
+                &ask);
+    });
+    for (int i = 0; i < 4; ++i)
+        frame();
+    loader.join();
+    EXPECT_EQ(ask.thread, deviceThread);
+    ASSERT_NE(ask.texture, nullptr);
+
+    ask.texture->addRef(); // to watch it
+    host->releaseTexture(ask.texture);
+    frame(); // the frame recorded before the release may still be replayed
+    EXPECT_EQ(ask.texture->refCount(), 2);
+    frame();
+    EXPECT_EQ(ask.texture->refCount(), 1);
+    ask.texture->release();
 }
 
 TEST_F(RenderSystem, WithoutARenderingThreadTheReplayRunsBeforeThePresent)

@@ -4,6 +4,7 @@
 
 #include "render/shader_builtins.h"
 #include "render/shader_test_fixture.h"
+#include "render/trans_test_kit.h"
 
 namespace {
 
@@ -167,6 +168,69 @@ TEST_F(ShaderSystem, BindingsNeverReachPastTheSlotsRegisters)
     EXPECT_EQ(b.slot, slot);
     EXPECT_EQ(b.reg, 10);
     EXPECT_EQ(b.count, 2);
+}
+
+TEST_F(ShaderSystem, ALoadedTechniqueReplaysThroughTheRecordersWithItsBindingsAndDeviceShaders)
+{
+    BfxFile file;
+    file.parameters.push_back({rdShaderHash("gLwTestMatrix"), ShaderParamType::Float4, 4});
+    file.parameters.push_back({rdShaderHash("gLwTestColor"), ShaderParamType::Float4, 1});
+    file.parameters.push_back({rdShaderHash("LwSamplerAlbedoMap"), ShaderParamType::Sampler, 1});
+    BfxTechnique t = technique("tLwTestReplayed");
+    t.vertex[0].bindings.push_back({0, 4, 4, ShaderBindingGroup::FloatArrays});
+    t.pixel[0].bindings.push_back({2, 1, 0, ShaderBindingGroup::Samplers});
+    t.pixel[0].bindings.push_back({1, 2, 1, ShaderBindingGroup::SingleFloats});
+    file.techniques.push_back(t);
+    rShader resource;
+    ASSERT_TRUE(load(resource, bytes(file))) << resource.lastError();
+    ShaderTechnique* loaded = system.techniqueAt(system.findTechnique("tLwTestReplayed"));
+    ASSERT_NE(loaded, nullptr);
+
+    transtest::Kit kit;
+    cTrans::Technique* technique = kit.keep(cTrans::Technique::create(*kit.registry, *loaded));
+    ASSERT_NE(technique, nullptr);
+    EXPECT_EQ(technique->source(), loaded);
+    RdTexture* albedo = nullptr;
+    ASSERT_EQ(kit.device->createTexture(4, 4, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed, &albedo), RdResult::Ok);
+    const f32 matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const f32 color[4] = {1, 0.5f, 0.25f, 1};
+    kit.trans.setTechnique(technique);
+    kit.trans.recordTarget({});
+    kit.trans.setFloats(u32(system.parameterSlot("gLwTestMatrix")), matrix, 4);
+    kit.trans.setFloats(u32(system.parameterSlot("gLwTestColor")), color, 1);
+    kit.trans.setSampler(u32(system.parameterSlot("LwSamplerAlbedoMap")), albedo);
+    EXPECT_TRUE(kit.draw());
+    const std::vector<std::string> lines = kit.replay();
+    EXPECT_EQ(transtest::only(lines, {"setVertexShaderConstantF", "setPixelShaderConstantF", "setTexture(1,"}),
+              (std::vector<std::string>{"setTexture(1, none)", "setVertexShaderConstantF(4, 4)", "setTexture(1, texture)",
+                                "setPixelShaderConstantF(2, 1)"}));
+    // The replay made the device shaders in the loaded technique, where the warm-up finds them.
+    EXPECT_NE(loaded->vertexShaderAt(0).device, nullptr);
+    EXPECT_NE(loaded->pixelShaderAt(0).device, nullptr);
+    EXPECT_EQ(kit.trans.usedShaders().count(u64(loaded->id()) << 32), 1u);
+    // The device going takes them with it, whoever still holds the technique.
+    system.dropDeviceShaders();
+    EXPECT_EQ(loaded->vertexShaderAt(0).device, nullptr);
+    albedo->release();
+}
+
+TEST_F(ShaderSystem, MaterialsSeeTheLoadedTechniquesSwitches)
+{
+    BfxFile file;
+    file.techniques.push_back(technique("tLwTestMaterial", {{"Skin", {"Rigid", "Skin1"}}, {"Bump", {"Flat", "Map"}}}));
+    rShader resource;
+    ASSERT_TRUE(load(resource, bytes(file))) << resource.lastError();
+    MaterialTechniques* table = MaterialTechniques::current();
+    ASSERT_NE(table, nullptr);
+    const s32 slot = table->findTechnique("tLwTestMaterial");
+    EXPECT_EQ(slot, system.findTechnique("tLwTestMaterial"));
+    EXPECT_STREQ(table->techniqueName(slot), "tLwTestMaterial");
+    EXPECT_EQ(table->switchCount(slot), 2u);
+    EXPECT_EQ(table->switchValueCount(slot, 1), 2u);
+    EXPECT_STREQ(table->switchValueName(slot, 1, 1), "Map");
+    EXPECT_EQ(table->switchValueName(slot, 1, 2), nullptr);
+    EXPECT_EQ(table->switchCount(table->findTechnique("tLwTestNotLoaded")), 0u);
+    EXPECT_STREQ(table->techniqueName(-1), "");
 }
 
 TEST_F(ShaderSystem, RecorderPrimingSetsTheSceneValues)
