@@ -1,15 +1,15 @@
 // Feeds arbitrary bytes to the shader file loader: a file must load or fail cleanly, and every
 // technique of a file that loads must answer every pass and variation, select by each of its
-// value names, and bind every shader's parameters on a device without the device refusing a
-// register or stage.
+// value names, and take the recorders' form (every binding inside the device's registers and
+// stages, which the recorders check again).
 #include <cstdint>
 #include <cstdlib>
 
 #include "foundation/memory_stream.h"
 #include "render/null/null_device.h"
-#include "render/shader_binder.h"
 #include "render/shader_resource.h"
 #include "render/shader_system.h"
+#include "render/trans_technique.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rShader resource;
     RkMemoryStream in(data, size);
     if (resource.load(in)) {
-        ShaderBinder binder;
+        TransElementRegistry registry(&device());
         for (u32 i = 0; i < resource.techniqueCount(); ++i) {
             ShaderTechnique& t = *resource.techniqueAt(i);
             const u32 variations = t.variationCount() < 64 ? t.variationCount() : 64;
@@ -47,16 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (const std::string& name : s.values)
                     if (t.selectByName(0, name) >= t.variationCount())
                         std::abort();
-            for (u32 s = 0; s < t.vertexShaderCount() + t.pixelShaderCount(); ++s) {
-                const ShaderCode& code = s < t.vertexShaderCount() ? t.vertexShaderAt(s)
-                                                                   : t.pixelShaderAt(s - t.vertexShaderCount());
-                binder.apply(device(), code, system.defaults(), system.samplerStates());
-            }
+            cTrans::Technique* converted = cTrans::Technique::create(registry, t);
+            if (!converted)
+                std::abort();
+            converted->release();
         }
     }
     resource.unload();
-    for (u32 stage = 0; stage < RD_SAMPLER_STAGES; ++stage)
-        device().setTexture(stage, nullptr);
-    device().clearTrace();
     return 0;
 }

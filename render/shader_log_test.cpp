@@ -62,4 +62,20 @@ TEST(ShaderLog, AnythingElseIsRefusedWithAReason)
     }
 }
 
+TEST(ShaderLog, DamagedLogsAreRefused)
+{
+    std::vector<u8> log;
+    ASSERT_TRUE(rdWriteShaderLog({{1, 2, 3}}, log));
+    std::vector<ShaderLogEntry> entries;
+    std::string error;
+    ASSERT_TRUE(rdReadShaderLog(log.data(), log.size(), entries, error));
+    EXPECT_EQ(entries, (std::vector<ShaderLogEntry>{{1, 2, 3}}));
+    EXPECT_FALSE(rdReadShaderLog(log.data(), log.size() - 1, entries, error)); // entry cut short
+    log[8] = 0xFF;                                                          // count past the end
+    EXPECT_FALSE(rdReadShaderLog(log.data(), log.size(), entries, error));
+    log[0] = 'X';
+    EXPECT_FALSE(rdReadShaderLog(log.data(), log.size(), entries, error));
+    EXPECT_FALSE(rdWriteShaderLog({{1, 256, 0}}, log));
+}
+
 } // namespace

@@ -1,12 +1,15 @@
 // The screen clear and copy techniques as the content builder compiles them, loaded from the
-// shader archive and drawn on llvmpipe; golden images in render/gl/golden.
+// shader archive, recorded and replayed on llvmpipe; golden images in render/gl/golden.
 #include <bit>
 
 #include "foundation/test_temp_folder.h"
 #include "render/gl/gl_test_scene.h"
+#include "render/render_screen_quad.h"
 #include "render/screen_techniques.h"
-#include "render/shader_binder.h"
 #include "render/shader_system.h"
+#include "render/trans_replay.h"
+#include "render/trans_sort.h"
+#include "render/trans_technique.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 #include "tools/content_builder.h"
@@ -40,26 +43,21 @@ protected:
         shaders = std::make_unique<sShader>();
         archive = resources->get<rArchive>(sShader::kArchivePath);
         ASSERT_NE(archive, nullptr);
-        ASSERT_EQ(device->createVertexDeclaration(kScreenVertexElements, 2, &screenDeclaration), RdResult::Ok);
-        ASSERT_EQ(device->createVertexBuffer(sizeof(ScreenVertex) * 4, RD_USAGE_WRITE_ONLY, RdPool::Managed, &quad),
-                  RdResult::Ok);
-        ScreenVertex corners[4];
-        rdScreenQuad(corners, 0.5f);
-        void* data = nullptr;
-        ASSERT_EQ(quad->lock(0, 0, 0, &data), RdResult::Ok);
-        std::memcpy(data, corners, sizeof corners);
-        ASSERT_EQ(quad->unlock(), RdResult::Ok);
-        values = shaders->defaults();
-        rdScreenSize(kSize, kSize, screenSize);
-        values[shaders->parameterSlot(kScreenSizeParameter)] = {screenSize, 1, 0};
+        registry = std::make_unique<TransElementRegistry>(device);
+        registry->setRenderSize(kSize, kSize);
+        ASSERT_TRUE(quad.make(*registry));
+        commands.resize(64 * 1024);
+        keys.resize(256);
+        scratch.resize(256);
     }
 
     void TearDown() override
     {
-        // Device shaders and the quad go before the device.
-        for (RdResource* r : {static_cast<RdResource*>(screenDeclaration), static_cast<RdResource*>(quad)})
-            if (r)
-                r->release();
+        for (cTrans::Technique* t : techniques)
+            t->release();
+        quad.release();
+        registry.reset();
+        shaders->dropDeviceShaders(); // before the device
         if (archive)
             resources->release(archive);
         shaders.reset();
@@ -67,20 +65,51 @@ protected:
         Scene::TearDown();
     }
 
-    void drawScreen(s32 technique, u32 variation)
+    // Starts a recording into the bound target with the quad's screen size set.
+    void begin()
     {
-        const sShader::ShaderPair pair = shaders->shaders(technique, ShaderSelector::make(0, variation));
-        ASSERT_TRUE(pair);
-        ASSERT_TRUE(pair.technique->prepare(*device, *pair.vertex));
-        ASSERT_TRUE(pair.technique->prepare(*device, *pair.pixel));
-        ASSERT_EQ(device->setVertexShader(pair.vertex->device), RdResult::Ok);
-        ASSERT_EQ(device->setPixelShader(pair.pixel->device), RdResult::Ok);
-        binder.apply(*device, *pair.vertex, values, shaders->samplerStates());
-        binder.apply(*device, *pair.pixel, values, shaders->samplerStates());
-        ASSERT_EQ(device->setVertexDeclaration(screenDeclaration), RdResult::Ok);
-        ASSERT_EQ(device->setStreamSource(0, quad, 0, sizeof(ScreenVertex)), RdResult::Ok);
-        ASSERT_EQ(device->drawPrimitive(RdPrimitive::TriangleStrip, 0, 2), RdResult::Ok);
+        cTrans::FrameMemory memory;
+        memory.frameBase = commands.data();
+        memory.commandEnd = u32(commands.size());
+        memory.keys = keys.data();
+        memory.keyCapacity = u32(keys.size());
+        trans.beginFrame(memory);
+        trans.beginScene(0, 0);
+        trans.setViewport({0, 0, kSize, kSize, 0.0f, 1.0f});
+        trans.setDrawState(u32(RdCull::None) << DS_CULL_SHIFT | DS_COLOR_WRITE_MASK);
+        cTrans::Target target;
+        target.depth = false;
+        trans.recordTarget(target);
+        f32 size[4];
+        rdScreenSize(kSize, kSize, size);
+        trans.setFloats(slot(kScreenSizeParameter), size, 1);
     }
+
+    void drawScreen(s32 slot, u32 variation)
+    {
+        cTrans::Technique* technique = cTrans::Technique::create(*registry, *shaders->techniqueAt(slot));
+        ASSERT_NE(technique, nullptr);
+        techniques.push_back(technique);
+        trans.setTechnique(technique, 0, variation);
+        ASSERT_TRUE(trans.draw(quad.geometry(), RdPrimitive::TriangleStrip, 0, 2));
+    }
+
+    // Sorts and replays what was recorded into `target`.
+    void replay(RdSurface* target)
+    {
+        transSortKeys(trans.keys(), trans.tagCount(), scratch.data());
+        TransReplay replay(*device);
+        replay.setSamplerStates(reinterpret_cast<const TransSamplerState*>(shaders->samplerStates()),
+                                kShaderMaxSamplerStates);
+        TransReplayTargets targets;
+        targets.colorSurface = target;
+        replay.begin(targets);
+        replay.replay(commands.data(), trans.keys(), trans.tagCount());
+        replay.end();
+        trans.clearFrame();
+    }
+
+    u32 slot(const char* name) const { return u32(shaders->parameterSlot(name)); }
 
     u32 copyVariation(std::initializer_list<std::string_view> names)
     {
@@ -92,23 +121,24 @@ protected:
     std::unique_ptr<sResource> resources;
     std::unique_ptr<sShader> shaders;
     rArchive* archive = nullptr;
-    RdVertexDeclaration* screenDeclaration = nullptr;
-    RdBuffer* quad = nullptr;
-    ShaderBinder binder;
-    ShaderValueTable values{};
-    f32 screenSize[4] = {};
+    std::unique_ptr<TransElementRegistry> registry;
+    RenderScreenQuad quad;
+    std::vector<cTrans::Technique*> techniques;
+    std::vector<u8> commands;
+    std::vector<TransKeyEntry> keys, scratch;
+    cTrans trans;
 };
 
 TEST_F(ScreenTechniques, ClearFillsTheTargetWithTheScreenColour)
 {
     RdTexture* target = renderTarget();
-    setTarget(target->surface(0));
     const f32 color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    values[shaders->parameterSlot(kScreenColorParameter)] = {color, 1, 0};
-    ASSERT_EQ(device->beginScene(), RdResult::Ok);
-    ASSERT_EQ(device->clear(0, nullptr, RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0), RdResult::Ok);
+    begin();
+    trans.recordClear(RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    trans.setPass(PASS_SOLID);
+    trans.setFloats(slot(kScreenColorParameter), color, 1);
     drawScreen(shaders->screenClear(), 0);
-    ASSERT_EQ(device->endScene(), RdResult::Ok);
+    replay(target->surface(0));
     GoldenImage image = read(target->surface(0));
     for (u32 y = 0; y < kSize; ++y)
         for (u32 x = 0; x < kSize; ++x)
@@ -120,13 +150,12 @@ TEST_F(ScreenTechniques, CopyPutsEveryTexelOnItsPixelAndTints)
 {
     RdTexture* source = colorTexture(kSize, kSize, pattern);
     RdTexture* target = renderTarget();
-    setTarget(target->surface(0));
-    values[shaders->parameterSlot("LinearSampler0")] = {source, 0, 0};
-    values[shaders->parameterSlot("PointSampler0")] = {source, 0, 0};
     for (u32 variation : {copyVariation({"Linear", "Plain"}), copyVariation({"Point"})}) {
-        ASSERT_EQ(device->beginScene(), RdResult::Ok);
+        begin();
+        trans.setSampler(slot("LinearSampler0"), source);
+        trans.setSampler(slot("PointSampler0"), source);
         drawScreen(shaders->screenCopy(), variation);
-        ASSERT_EQ(device->endScene(), RdResult::Ok);
+        replay(target->surface(0));
         GoldenImage image = read(target->surface(0));
         for (u32 y = 0; y < kSize; ++y)
             for (u32 x = 0; x < kSize; ++x)
@@ -134,10 +163,11 @@ TEST_F(ScreenTechniques, CopyPutsEveryTexelOnItsPixelAndTints)
     }
 
     const f32 tint[4] = {0.5f, 1.0f, 0.25f, 1.0f};
-    values[shaders->parameterSlot(kScreenColorParameter)] = {tint, 1, 0};
-    ASSERT_EQ(device->beginScene(), RdResult::Ok);
+    begin();
+    trans.setSampler(slot("LinearSampler0"), source);
+    trans.setFloats(slot(kScreenColorParameter), tint, 1);
     drawScreen(shaders->screenCopy(), copyVariation({"Tinted"}));
-    ASSERT_EQ(device->endScene(), RdResult::Ok);
+    replay(target->surface(0));
     GoldenImage image = read(target->surface(0));
     const u32 p = pattern(40, 20);
     const u32 expected = 0xFF000000 | ((p >> 16 & 255) / 2) << 16 | (p & 0xFF00) | (p & 255) / 4;
