@@ -4,10 +4,8 @@
 
 #include <vector>
 
-#include "render/gl/gl_device.h"
 #include "render/built_shaders_fixture.h"
-#include "render/gl/gl_driver.h"
-#include "render/render_system.h"
+#include "render/gl/gl_render_system_fixture.h"
 
 namespace {
 
@@ -19,34 +17,17 @@ struct BlankScreen : RenderViewports {
     u32 blankColor() const override { return color; }
 };
 
-struct Presented {
-    std::vector<u8> rgba;
-    u32 width = 0, height = 0;
-};
-
 TEST(GlRenderSystem, FramesAreClearedCopiedAndPresented)
 {
     BuiltShaders built;
     built.make();
-    sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
-    auto* render = new sRender();
-    sRender::setDriverFactory(nullptr);
-    ASSERT_NE(render->device(), nullptr);
+    sRender* render = glrender::makeRenderSystem();
+    ASSERT_NE(render, nullptr);
     BlankScreen screen;
     screen.color = 0xFF3366CC;
     render->setViewports(&screen);
-    for (int i = 0; i < 3; ++i) {
-        render->beginFrame();
-        render->move();
-        render->endFrame();
-    }
-    Presented image;
-    render->runOnDevice(
-        [](RdDevice& device, void* out) {
-            auto* p = static_cast<Presented*>(out);
-            EXPECT_EQ(static_cast<GlDevice&>(device).readPresentedImage(&p->rgba, &p->width, &p->height), RdResult::Ok);
-        },
-        &image);
+    glrender::runFrames(*render, 3);
+    const GoldenImage image = glrender::presentedImage(*render);
     ASSERT_EQ(image.width, render->backBufferWidth());
     ASSERT_EQ(image.height, render->backBufferHeight());
     for (auto [x, y] : {std::pair{0u, 0u}, std::pair{image.width / 2, image.height / 2},
@@ -66,10 +47,8 @@ TEST(GlRenderSystem, TheWarmUpMakesEveryPairOfTheShaderLogBeforeTheFirstFrame)
 {
     BuiltShaders built;
     built.make();
-    sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
-    auto* render = new sRender();
-    sRender::setDriverFactory(nullptr);
-    ASSERT_NE(render->device(), nullptr);
+    sRender* render = glrender::makeRenderSystem();
+    ASSERT_NE(render, nullptr);
     // The build's shader log lists every variation of the screen and material techniques.
     ASSERT_GT(render->shaderLog().size(), 10u);
     EXPECT_TRUE(render->inStartupPreparation());
@@ -85,11 +64,7 @@ TEST(GlRenderSystem, TheWarmUpMakesEveryPairOfTheShaderLogBeforeTheFirstFrame)
     // The frames draw with the shaders the warm-up made.
     BlankScreen screen;
     render->setViewports(&screen);
-    for (int i = 0; i < 2; ++i) {
-        render->beginFrame();
-        render->move();
-        render->endFrame();
-    }
+    glrender::runFrames(*render, 2);
     EXPECT_EQ(render->mPassProfile[PASS_SCREEN].mMesh, 2u);
     delete render;
     built.reset();

@@ -10,9 +10,7 @@
 #include "app/main_system.h"
 #include "foundation/memory_stream.h"
 #include "render/built_shaders_fixture.h"
-#include "render/gl/gl_device.h"
-#include "render/gl/gl_driver.h"
-#include "render/gl/golden_image.h"
+#include "render/gl/gl_render_system_fixture.h"
 #include "render/material_standard.h"
 #include "render/render_system.h"
 #include "render/texture_resource.h"
@@ -141,10 +139,8 @@ TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)
     main.frameStep();
     BuiltShaders built;
     built.make();
-    sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
-    auto* render = new sRender();
-    sRender::setDriverFactory(nullptr);
-    ASSERT_NE(render->device(), nullptr);
+    sRender* render = glrender::makeRenderSystem();
+    ASSERT_NE(render, nullptr);
     while (!render->startupStep()) {
     }
     LitView view;
@@ -172,20 +168,10 @@ TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)
     ASSERT_TRUE(units->addUnit(quad, 0));
     units->move();
     units->move();
-    for (int i = 0; i < 3; ++i) {
-        render->beginFrame();
-        render->move();
-        render->endFrame();
-    }
+    glrender::runFrames(*render, 3);
     EXPECT_EQ(render->mPassProfile[PASS_SOLID].mMesh, 1u);
 
-    GoldenImage image;
-    render->runOnDevice(
-        [](RdDevice& device, void* out) {
-            auto* p = static_cast<GoldenImage*>(out);
-            EXPECT_EQ(static_cast<GlDevice&>(device).readPresentedImage(&p->rgba, &p->width, &p->height), RdResult::Ok);
-        },
-        &image);
+    const GoldenImage image = glrender::presentedImage(*render);
     ASSERT_EQ(image.width, 1280u);
     // The background is the viewport's clear; the quad's centre is lit and textured.
     const u8* corner = &image.rgba[0];
