@@ -1,6 +1,10 @@
 #include "render/render_system.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "app/engine_systems.h"
+#include "render/device_state.h"
 #include "render/shader_system.h"
 #include "render/trans_buffers.h"
 #include "render/trans_element.h"
@@ -10,6 +14,8 @@ RK_REGISTER_CLASS(sRender, cSystem)
 namespace {
 
 RenderShell gShell;
+// Devices whose objects outlived their render system; kept (never destroyed) until the process ends.
+std::vector<RdDevice*>* gKeptDevices = new std::vector<RdDevice*>;
 
 } // namespace
 
@@ -71,7 +77,17 @@ sRender::~sRender()
             r->mTempPool.reset();
             r->mElements.reset(); // what other systems still hold lives on without the device
             r->mReplay.reset();
-            delete r->mDevice;
+            // Objects still held elsewhere (a texture outliving its system) release into their
+            // device later: it is kept for them rather than deleted under them.
+            auto* state = dynamic_cast<RdStateDevice*>(r->mDevice);
+            if (state && state->liveObjects() > 0) {
+                std::fprintf(stderr, "%d graphics objects are still held as the render system ends; their device is "
+                                     "kept for them.\n",
+                             int(state->liveObjects()));
+                gKeptDevices->push_back(r->mDevice);
+            } else {
+                delete r->mDevice;
+            }
             r->mDevice = nullptr;
         },
         this);

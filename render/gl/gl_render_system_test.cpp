@@ -6,6 +6,7 @@
 
 #include "render/built_shaders_fixture.h"
 #include "render/gl/gl_render_system_fixture.h"
+#include "render/texture_host.h"
 
 namespace {
 
@@ -68,6 +69,22 @@ TEST(GlRenderSystem, TheWarmUpMakesEveryPairOfTheShaderLogBeforeTheFirstFrame)
     EXPECT_EQ(render->mPassProfile[PASS_SCREEN].mMesh, 2u);
     delete render;
     built.reset();
+}
+
+TEST(GlRenderSystem, ATextureOutlivingTheRenderSystemIsReleasedSafely)
+{
+    sRender* render = glrender::makeRenderSystem();
+    ASSERT_NE(render, nullptr);
+    RdTexture* texture = nullptr;
+    rdOnTextureDevice(*TextureHost::current(), [&](RdDevice& device) {
+        EXPECT_EQ(device.createTexture(4, 4, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed, &texture), RdResult::Ok);
+    });
+    ASSERT_NE(texture, nullptr);
+    testing::internal::CaptureStderr();
+    delete render;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("graphics objects are still held"), std::string::npos) << said;
+    texture->release(); // into the device that was kept for it
 }
 
 } // namespace
