@@ -224,6 +224,7 @@ private:
 
     // render_system_shaders.cpp
     void refreshShaderTables();
+    void refreshTechniques();
     static void primeRecorder(cTrans& trans, void* self);
     void releaseTechniques();
     static void warmupTask(void* self);
@@ -270,6 +271,7 @@ private:
         ShaderTechnique* source = nullptr;
         cTrans::Technique* technique = nullptr;
     };
+    void makeTechnique(TechniqueEntry& entry, ShaderTechnique* source);
     std::mutex mTechniqueLock;
     std::unique_ptr<TechniqueEntry[]> mTechniques;
     std::unique_ptr<TransParamValue[]> mDefaults; // kShaderMaxParameters

@@ -50,18 +50,37 @@ cTrans::Technique* sRender::technique(s32 slot)
     if (slot < 0 || u32(slot) >= kShaderMaxTechniques)
         return nullptr;
     std::lock_guard lock(mTechniqueLock);
-    ShaderTechnique* source = sShader::sInstance ? sShader::sInstance->techniqueAt(slot) : nullptr;
     TechniqueEntry& entry = mTechniques[slot];
-    if (entry.source != source) {
-        // The old form stays alive for the frames that still draw with it.
-        if (entry.technique)
-            entry.technique->release();
-        entry.technique = source ? cTrans::Technique::create(*mElements, *source) : nullptr;
-        entry.source = source;
-        if (source && !entry.technique)
-            std::fprintf(stderr, "A technique's shaders do not fit the recorders' tables; its draws are skipped.\n");
+    // A form once made stays for the rest of the frame (recorders may hold it); a changed slot is
+    // taken up at the next frame's start.
+    if (!entry.technique) {
+        ShaderTechnique* source = sShader::sInstance ? sShader::sInstance->techniqueAt(slot) : nullptr;
+        if (source && source != entry.source)
+            makeTechnique(entry, source);
     }
     return entry.technique;
+}
+
+void sRender::makeTechnique(TechniqueEntry& entry, ShaderTechnique* source)
+{
+    // The old form stays alive for the frames that still draw with it.
+    if (entry.technique)
+        entry.technique->release();
+    entry.technique = source ? cTrans::Technique::create(*mElements, *source) : nullptr;
+    entry.source = source;
+    if (source && !entry.technique)
+        std::fprintf(stderr, "A technique's shaders do not fit the recorders' tables; its draws are skipped.\n");
+}
+
+void sRender::refreshTechniques()
+{
+    std::lock_guard lock(mTechniqueLock);
+    for (u32 slot = 0; slot < kShaderMaxTechniques; ++slot) {
+        TechniqueEntry& entry = mTechniques[slot];
+        ShaderTechnique* source = sShader::sInstance ? sShader::sInstance->techniqueAt(s32(slot)) : nullptr;
+        if (entry.source != source)
+            makeTechnique(entry, source);
+    }
 }
 
 void sRender::releaseTechniques()
@@ -76,6 +95,7 @@ void sRender::releaseTechniques()
 
 void sRender::refreshShaderTables()
 {
+    refreshTechniques();
     sShader* shaders = sShader::sInstance;
     if (!shaders) {
         mShared.defaults = nullptr;

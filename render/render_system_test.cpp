@@ -19,6 +19,7 @@
 #include "render/render_rate.h"
 #include "render/render_system.h"
 #include "render/material_standard.h"
+#include "render/shader_test_fixture.h"
 #include "render/texture_host.h"
 #include "render/texture_resource.h"
 #include "render/trans_material_sink.h"
@@ -153,6 +154,29 @@ TEST_F(RenderSystem, AMaterialHandsItsStatesValuesAndTexturesToTheRecorder)
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(value("LwSamplerNormalMap").data, transDeviceTextureValue(flat->deviceTexture()));
     material->release();
+}
+
+TEST_F(RenderSystem, AReloadedTechniqueIsTakenUpAtTheNextFrame)
+{
+    make();
+    frame();
+    sShader& shaders = *built.shaders;
+    const s32 slot = shaders.screenClear();
+    cTrans::Technique* before = render->technique(slot);
+    ASSERT_NE(before, nullptr);
+    // A file loaded in the middle of a frame puts its own technique in the slot.
+    BfxFile file;
+    file.techniques.push_back(shadertest::technique("tLwScreenClear"));
+    rShader reloaded;
+    ASSERT_TRUE(shadertest::load(reloaded, shadertest::bytes(file))) << reloaded.lastError();
+    ASSERT_EQ(shaders.techniqueAt(slot), reloaded.techniqueAt(0));
+    EXPECT_EQ(render->technique(slot), before); // recorders may still hold the old form
+    frame();
+    cTrans::Technique* after = render->technique(slot);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->source(), reloaded.techniqueAt(0));
+    frame();
+    reloaded.unload();
 }
 
 TEST_F(RenderSystem, OnlyTheRenderingThreadTouchesTheDevice)
