@@ -68,6 +68,7 @@ sShader::sShader()
     for (ParameterDesc& p : mParameter)
         p.mpOwner = this;
     registerBuiltins();
+    registerMaterialSlots();
     mSlotTestParam = parameterSlot("gLwTestParam");
     mSlotEnvironment = parameterSlot("LwSamplerEnvironmentMap");
     mSlotDFAAFactor = parameterSlot("gLwDFAAFactor");

@@ -18,6 +18,7 @@
 #include "render/shader_log.h"
 #include "foundation/string.h"
 #include "render/joint_matrix_pool.h"
+#include "render/material_sink.h"
 #include "render/material_techniques.h"
 #include "render/system_textures.h"
 #include "render/sampler_state.h"
@@ -97,6 +98,10 @@ public:
     u32 techniqueCount() const { return mTechniqueNum; }
     const ParameterDesc& parameter(u32 slot) const { return mParameter[slot]; }
     const TechniqueDesc& technique(u32 slot) const { return mTechnique[slot]; }
+    // The slots of the parameters and samplers materials set, registered when the system starts;
+    // -1 only when the table was full.
+    s32 materialSlot(MaterialParam param) const { return mMaterialSlots[u32(param)]; }
+    s32 materialSlot(MaterialSampler sampler) const { return mMaterialSamplerSlots[u32(sampler)]; }
     // The loaded technique of a slot, or null.
     ShaderTechnique* techniqueAt(s32 slot) const;
     ShaderSamplerState& samplerState(u32 index) { return mSamplerStates[index]; }
@@ -211,6 +216,7 @@ private:
     ShaderValue defaultFor(ShaderParamType type, u32 registers) const;
     void applyTextureFilter();
     void loadSystemTextures();
+    void registerMaterialSlots();
 
     ParameterDesc mParameter[kShaderMaxParameters];
     TechniqueDesc mTechnique[kShaderMaxTechniques];
@@ -223,6 +229,8 @@ private:
     MaterialTable mMaterialTable{*this};
     rTexture* mSystemTextures[u32(SystemTexture::Count)] = {};
     bool mSystemTexturesTried = false;
+    s32 mMaterialSlots[u32(MaterialParam::Count)] = {};
+    s32 mMaterialSamplerSlots[u32(MaterialSampler::Count)] = {};
 
     s32 mSlotTestParam = -1, mSlotEnvironment = -1, mSlotDFAAFactor = -1, mSlotFogPlane = -1;
     s32 mSlotJointWorld = -1, mSlotJointWorldPrev = -1;

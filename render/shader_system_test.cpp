@@ -16,7 +16,17 @@ struct ShaderSystem : ::testing::Test {
 
 TEST_F(ShaderSystem, BuiltInsAreRegisteredWithTheirTypesAndNames)
 {
-    EXPECT_EQ(system.parameterCount(), rdShaderBuiltins().size());
+    // The built-ins first, then what materials set that is not among them.
+    u32 materialOnly = 0;
+    for (u32 i = 0; i < u32(MaterialParam::Count); ++i) {
+        const s32 slot = system.materialSlot(MaterialParam(i));
+        ASSERT_GE(slot, 0) << materialParamName(MaterialParam(i));
+        EXPECT_STREQ(system.parameter(u32(slot)).mName.c_str(), materialParamName(MaterialParam(i)));
+        materialOnly += u32(slot) >= rdShaderBuiltins().size();
+    }
+    for (u32 i = 0; i < u32(MaterialSampler::Count); ++i)
+        EXPECT_EQ(system.parameter(u32(system.materialSlot(MaterialSampler(i)))).mType, ShaderParamType::Sampler);
+    EXPECT_EQ(system.parameterCount(), rdShaderBuiltins().size() + materialOnly);
     const struct {
         const char* name;
         ShaderParamType type;

@@ -1,4 +1,5 @@
-// The shader system's system textures and the technique table it shows materials.
+// What the shader system keeps for materials: the system textures, the slots of the parameters
+// materials set, and the technique table.
 #include <cstdio>
 
 #include "foundation/file.h"
@@ -35,6 +36,20 @@ void sShader::releaseSystemTextures()
             sResource::sInstance->release(texture);
         texture = nullptr;
     }
+}
+
+void sShader::registerMaterialSlots()
+{
+    for (u32 i = 0; i < u32(MaterialParam::Count); ++i) {
+        const auto param = MaterialParam(i);
+        const MaterialParamKind kind = materialParamKind(param);
+        const ShaderParamType type = kind == MaterialParamKind::Bool    ? ShaderParamType::Bool
+                                     : kind == MaterialParamKind::Float ? ShaderParamType::Float
+                                                                        : ShaderParamType::Float4;
+        mMaterialSlots[i] = findParameter(materialParamName(param), type, 1);
+    }
+    for (u32 i = 0; i < u32(MaterialSampler::Count); ++i)
+        mMaterialSamplerSlots[i] = findParameter(materialSamplerName(MaterialSampler(i)), ShaderParamType::Sampler, 1);
 }
 
 rTexture* sShader::systemTexture(SystemTexture which) const

@@ -1,43 +1,12 @@
 #include "render/trans_material_sink.h"
 
-#include <algorithm>
-
 #include "render/render_system.h"
 #include "render/shader_system.h"
 #include "render/texture_resource.h"
 
-namespace {
-
-constexpr s32 kUnresolved = -2;
-
-} // namespace
-
 TransMaterialSink::TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog)
     : mTrans(trans), mRender(render), mShaders(shaders), mFog(fog)
 {
-    std::fill(std::begin(mParamSlots), std::end(mParamSlots), kUnresolved);
-    std::fill(std::begin(mSamplerSlots), std::end(mSamplerSlots), kUnresolved);
-}
-
-s32 TransMaterialSink::slot(MaterialParam param)
-{
-    s32& s = mParamSlots[u32(param)];
-    if (s == kUnresolved) {
-        const ShaderParamType type =
-            materialParamKind(param) == MaterialParamKind::Bool ? ShaderParamType::Bool
-            : materialParamKind(param) == MaterialParamKind::Float ? ShaderParamType::Float
-                                                                   : ShaderParamType::Float4;
-        s = mShaders.findParameter(materialParamName(param), type, 1);
-    }
-    return s;
-}
-
-s32 TransMaterialSink::slot(MaterialSampler sampler)
-{
-    s32& s = mSamplerSlots[u32(sampler)];
-    if (s == kUnresolved)
-        s = mShaders.findParameter(materialSamplerName(sampler), ShaderParamType::Sampler, 1);
-    return s;
 }
 
 void TransMaterialSink::viewportSize(f32* width, f32* height) const
@@ -69,26 +38,26 @@ void TransMaterialSink::setBlendState(u32 word) { mTrans.setBlend(word); }
 
 void TransMaterialSink::setFloat(MaterialParam param, f32 value)
 {
-    if (const s32 s = slot(param); s >= 0)
+    if (const s32 s = mShaders.materialSlot(param); s >= 0)
         mTrans.setFloat(u32(s), value);
 }
 
 void TransMaterialSink::setFloat4(MaterialParam param, const RkVec4& value)
 {
     const f32 v[4] = {value.x, value.y, value.z, value.w};
-    if (const s32 s = slot(param); s >= 0)
+    if (const s32 s = mShaders.materialSlot(param); s >= 0)
         mTrans.setFloats(u32(s), v, 1);
 }
 
 void TransMaterialSink::setBool(MaterialParam param, bool value)
 {
-    if (const s32 s = slot(param); s >= 0)
+    if (const s32 s = mShaders.materialSlot(param); s >= 0)
         mTrans.setBool(u32(s), value);
 }
 
 void TransMaterialSink::setTexture(MaterialSampler sampler, rTexture* texture)
 {
-    if (const s32 s = slot(sampler); s >= 0)
+    if (const s32 s = mShaders.materialSlot(sampler); s >= 0)
         mTrans.setSampler(u32(s), texture ? texture->deviceTexture() : static_cast<RdTexture*>(nullptr));
 }
 

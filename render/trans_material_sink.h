@@ -1,6 +1,6 @@
 #pragma once
 // A material's hand-over into a recorder: parameters and samplers go to the shader system's slots
-// (registered by name on first use), techniques to the render system's form of them, and the
+// for them, techniques to the render system's form of them, and the
 // sort key and state words to the recorder's current state block.
 #include "render/material_sink.h"
 
@@ -28,14 +28,8 @@ public:
     void setSystemTexture(MaterialSampler sampler, SystemTexture texture) override;
 
 private:
-    // The slot of a parameter or sampler; -1 when the shader system's table is full.
-    s32 slot(MaterialParam param);
-    s32 slot(MaterialSampler sampler);
-
     cTrans& mTrans;
     sRender& mRender;
     sShader& mShaders;
     bool mFog;
-    s32 mParamSlots[u32(MaterialParam::Count)];
-    s32 mSamplerSlots[u32(MaterialSampler::Count)];
 };
