@@ -279,6 +279,7 @@ private:
     ShaderSamplerState mSamplerStates[2][kShaderMaxSamplerStates]; // per recording buffer
     ShaderWarmup mWarmup;
     bool mWarmupStarted = false;
+    u32 mWarmupGeneration = 0; // the shader system's, as last prepared
     bool mReportedNoScreen = false;
 
     // Settings.

@@ -154,9 +154,17 @@ std::vector<ShaderLogEntry> sRender::usedShaders() const
 
 bool sRender::startupStep()
 {
+    sShader* shaders = sShader::sInstance;
+    // A change that asks for other shaders ("Lighting") prepares the log's pairs again.
+    if (shaders && shaders->warmupGeneration() != mWarmupGeneration) {
+        mWarmupGeneration = shaders->warmupGeneration();
+        if (mStartupDone && mShaderWarming && !mShaderLog.empty()) {
+            mStartupDone = false;
+            mWarmupStarted = false;
+        }
+    }
     if (mStartupDone)
         return true;
-    sShader* shaders = sShader::sInstance;
     if (!mShaderWarming || mShaderLog.empty() || !shaders || !mDevice || !mBackBuffer) {
         mStartupDone = true;
         return true;

@@ -558,7 +558,31 @@ TEST_F(RenderSystem, AltEnterDuringTheStartUpPreparationDoesNothing)
     EXPECT_FALSE(render->toggleFullScreen());
     frame();
     EXPECT_EQ(window.calls.size(), calls);
-    EXPECT_TRUE(render->startupStep()); // no shader log: nothing to prepare
+    while (!render->startupStep()) {
+    }
+    EXPECT_FALSE(render->inStartupPreparation());
+}
+
+TEST_F(RenderSystem, TheWarmUpRunsAtStartAndAgainWhenLightingChanges)
+{
+    make();
+    const u32 pairs = u32(render->shaderLog().size());
+    ASSERT_GT(pairs, 0u); // the build's log
+    while (!render->startupStep()) {
+    }
+    EXPECT_EQ(render->warmup().finished(), pairs);
+    EXPECT_EQ(render->warmup().skipped(), 0u);
+    const u32 draws = device().counters().draws;
+    EXPECT_GE(draws, pairs);
+    frame();
+    EXPECT_TRUE(render->startupStep()); // nothing changed: frames go on
+
+    built.shaders->setLighting(sShader::LEVEL_LOW);
+    const u32 before = device().counters().draws;
+    int steps = 0;
+    while (!render->startupStep() && steps < 1000)
+        ++steps;
+    EXPECT_EQ(device().counters().draws - before, pairs); // every pair once more
     EXPECT_FALSE(render->inStartupPreparation());
 }
 
