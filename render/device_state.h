@@ -35,6 +35,12 @@ public:
 
     // Objects created by this device that are still alive (the back buffer not counted).
     s32 liveObjects() const { return mCounts.live.load(); }
+    // Drops every binding, then says how many objects are still alive: those someone else holds.
+    s32 objectsHeldElsewhere()
+    {
+        unbindAll();
+        return liveObjects();
+    }
 
     // Change marks, cleared by the backend once applied.
     enum : u32 {

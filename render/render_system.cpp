@@ -80,10 +80,11 @@ sRender::~sRender()
             // Objects still held elsewhere (a texture outliving its system) release into their
             // device later: it is kept for them rather than deleted under them.
             auto* state = dynamic_cast<RdStateDevice*>(r->mDevice);
-            if (state && state->liveObjects() > 0) {
+            const s32 held = state ? state->objectsHeldElsewhere() : 0;
+            if (held > 0) {
                 std::fprintf(stderr, "%d graphics objects are still held as the render system ends; their device is "
                                      "kept for them.\n",
-                             int(state->liveObjects()));
+                             int(held));
                 gKeptDevices->push_back(r->mDevice);
             } else {
                 delete r->mDevice;
