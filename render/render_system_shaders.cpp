@@ -1,6 +1,7 @@
 // What the render system takes from the shader system: techniques in the recorders' form, the
 // parameter defaults and per-scene values every recorder starts with, the sampler-state records
 // the replay reads, the shader log, and the warm-up of the start-up preparation.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
