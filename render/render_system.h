@@ -9,6 +9,7 @@
 // Frame order (sSkeletonMain): beginFrame (the kick: the previous frame's list goes to the
 // rendering thread), the systems' moves, move (the draw phase), endFrame (the finish: wait for
 // the replay, present, release what no frame uses any more, reset the device when asked).
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -269,13 +270,19 @@ private:
     // The shader system's tables as the recorders and the replay read them.
     struct TechniqueEntry {
         ShaderTechnique* source = nullptr;
-        cTrans::Technique* technique = nullptr;
+        std::atomic<cTrans::Technique*> technique{nullptr};
+    };
+    struct SceneValue {
+        u32 slot;
+        ShaderParamType type;
+        ShaderValue value;
     };
     void makeTechnique(TechniqueEntry& entry, ShaderTechnique* source);
     std::mutex mTechniqueLock;
     std::unique_ptr<TechniqueEntry[]> mTechniques;
     std::unique_ptr<TransParamValue[]> mDefaults; // kShaderMaxParameters
     u32 mDefaultsCount = ~0u;                     // the parameter count they were made for
+    std::vector<SceneValue> mSceneValues;         // this frame's, set at every scene start
     ShaderSamplerState mSamplerStates[2][kShaderMaxSamplerStates]; // per recording buffer
     ShaderWarmup mWarmup;
     bool mWarmupStarted = false;

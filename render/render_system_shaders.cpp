@@ -50,26 +50,29 @@ cTrans::Technique* sRender::technique(s32 slot)
 {
     if (slot < 0 || u32(slot) >= kShaderMaxTechniques)
         return nullptr;
-    std::lock_guard lock(mTechniqueLock);
     TechniqueEntry& entry = mTechniques[slot];
     // A form once made stays for the rest of the frame (recorders may hold it); a changed slot is
-    // taken up at the next frame's start.
-    if (!entry.technique) {
+    // taken up at the next frame's start. Only a missing form takes the lock.
+    if (cTrans::Technique* made = entry.technique.load(std::memory_order_acquire))
+        return made;
+    std::lock_guard lock(mTechniqueLock);
+    if (!entry.technique.load(std::memory_order_relaxed)) {
         ShaderTechnique* source = sShader::sInstance ? sShader::sInstance->techniqueAt(slot) : nullptr;
         if (source && source != entry.source)
             makeTechnique(entry, source);
     }
-    return entry.technique;
+    return entry.technique.load(std::memory_order_relaxed);
 }
 
 void sRender::makeTechnique(TechniqueEntry& entry, ShaderTechnique* source)
 {
     // The old form stays alive for the frames that still draw with it.
-    if (entry.technique)
-        entry.technique->release();
-    entry.technique = source ? cTrans::Technique::create(*mElements, *source) : nullptr;
+    if (cTrans::Technique* old = entry.technique.load(std::memory_order_relaxed))
+        old->release();
+    cTrans::Technique* made = source ? cTrans::Technique::create(*mElements, *source) : nullptr;
     entry.source = source;
-    if (source && !entry.technique)
+    entry.technique.store(made, std::memory_order_release);
+    if (source && !made)
         std::fprintf(stderr, "A technique's shaders do not fit the recorders' tables; its draws are skipped.\n");
 }
 
@@ -87,11 +90,8 @@ void sRender::refreshTechniques()
 void sRender::releaseTechniques()
 {
     std::lock_guard lock(mTechniqueLock);
-    for (u32 i = 0; i < kShaderMaxTechniques; ++i) {
-        if (mTechniques[i].technique)
-            mTechniques[i].technique->release();
-        mTechniques[i] = {};
-    }
+    for (u32 i = 0; i < kShaderMaxTechniques; ++i)
+        makeTechnique(mTechniques[i], nullptr);
 }
 
 void sRender::refreshShaderTables()
@@ -101,6 +101,7 @@ void sRender::refreshShaderTables()
     if (!shaders) {
         mShared.defaults = nullptr;
         mDefaultsCount = ~0u;
+        mSceneValues.clear();
         return;
     }
     // Slots only ever join the table, with the type they were first registered with.
@@ -119,23 +120,23 @@ void sRender::refreshShaderTables()
         mDefaultsCount = count;
     }
     mShared.defaults = mDefaults.get();
+    // The scene values the shader system sets for this buffer are the slots that differ from its
+    // defaults; found once here, set at every scene start.
+    const ShaderValueTable& defaults = shaders->defaults();
+    ShaderValueTable values = defaults;
+    shaders->primeRecorder(values, mBuffer);
+    mSceneValues.clear();
+    for (u32 slot = 0; slot < count; ++slot)
+        if (!(values[slot] == defaults[slot]))
+            mSceneValues.push_back({slot, shaders->parameter(slot).mType, values[slot]});
     // The replay of the other buffer reads its own copy while this one is written.
     std::copy_n(shaders->samplerStates(), kShaderMaxSamplerStates, mSamplerStates[mBuffer]);
 }
 
-void sRender::primeRecorder(cTrans& trans, void*)
+void sRender::primeRecorder(cTrans& trans, void* self)
 {
-    const sShader* shaders = sShader::sInstance;
-    if (!shaders)
-        return;
-    // The scene values the shader system sets are the slots that differ from its defaults.
-    const ShaderValueTable& defaults = shaders->defaults();
-    ShaderValueTable values = defaults;
-    shaders->primeRecorder(values, trans.frameBuffer());
-    const u32 count = shaders->parameterCount();
-    for (u32 slot = 0; slot < count; ++slot)
-        if (!(values[slot] == defaults[slot]))
-            setValue(trans, slot, shaders->parameter(slot).mType, values[slot]);
+    for (const SceneValue& v : static_cast<sRender*>(self)->mSceneValues)
+        setValue(trans, v.slot, v.type, v.value);
 }
 
 std::vector<ShaderLogEntry> sRender::usedShaders() const
