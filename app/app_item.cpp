@@ -29,20 +29,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// The leading decimal integer, clamped to s32; 0 when the text does not start with one.
-s32 leadingInteger(std::string_view text)
-{
-    text = trimmed(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    s64 value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<s64>(value * 10 + (text[i] - '0'), s64(1) << 32);
-    return s32(std::clamp<s64>(negative ? -value : value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 RkProperty sApp::Item::member(const char* key, u16 type, RkObject* owner, void* address)
@@ -327,7 +313,7 @@ bool sApp::Item::applyText(const char* text, bool shareWithTwins)
             return false;
         return setReal(f32(v), shareWithTwins);
     }
-    case KIND_INTEGER: return setInteger(leadingInteger(text), shareWithTwins);
+    case KIND_INTEGER: return setInteger(rkLeadingInteger(trimmed(text)), shareWithTwins);
     case KIND_SWITCH: {
         std::string_view word = trimmed(text);
         bool on;
@@ -336,7 +322,7 @@ bool sApp::Item::applyText(const char* text, bool shareWithTwins)
         else if (rkEqualIgnoringCase(word, "OFF") || rkEqualIgnoringCase(word, "FALSE"))
             on = false;
         else
-            on = leadingInteger(word) != 0;
+            on = rkLeadingInteger(word) != 0;
         return setInteger(on, shareWithTwins);
     }
     default: return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/ascii_text.h"
 #include "platform/file_system.h"
 
 RK_REGISTER_CLASS(RkRegistry, RkObject)
@@ -67,20 +68,6 @@ bool entryOf(std::string_view line, std::string_view& key, std::string_view& val
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return true;
-}
-
-// The leading decimal integer, clamped to s32; 0 when there is none.
-s32 leadingInteger(std::string_view text)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    s64 value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<s64>(value * 10 + (text[i] - '0'), s64(1) << 32);
-    value = negative ? -value : value;
-    return s32(std::clamp<s64>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -207,7 +194,7 @@ RkString RkRegistry::getString(const char* key, const char* section, const char*
     return RkString(fallback);
 }
 
-s32 RkRegistry::getRefreshRate() { return leadingInteger(getString("RefreshRate", "DISPLAY", nullptr).view()); }
+s32 RkRegistry::getRefreshRate() { return rkLeadingInteger(getString("RefreshRate", "DISPLAY", nullptr).view()); }
 
 bool RkRegistry::getBool(const char* key, bool fallback)
 {
@@ -219,7 +206,7 @@ bool RkRegistry::getBool(const char* key, bool fallback)
         return true;
     if (sameIgnoringCase(value, "off") || sameIgnoringCase(value, "false"))
         return false;
-    return leadingInteger(value) != 0;
+    return rkLeadingInteger(value) != 0;
 }
 
 bool RkRegistry::setString(const char* key, const char* section, const char* value)

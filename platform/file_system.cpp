@@ -119,11 +119,15 @@ void closeFile(int fd)
         ::close(fd);
 }
 
-int64_t readFile(int fd, void* buffer, size_t count)
+namespace {
+
+// Repeats `step(done)` (a read of what is left) until everything is read, the end is reached or
+// a read fails; interrupted reads are repeated.
+template <class Step> int64_t readWhole(size_t count, Step step)
 {
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
+        ssize_t n = step(done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -136,21 +140,18 @@ int64_t readFile(int fd, void* buffer, size_t count)
     return int64_t(done);
 }
 
+} // namespace
+
+int64_t readFile(int fd, void* buffer, size_t count)
+{
+    return readWhole(count, [&](size_t done) { return ::read(fd, static_cast<char*>(buffer) + done, count - done); });
+}
+
 int64_t readFileAt(int fd, void* buffer, size_t count, uint64_t offset)
 {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += size_t(n);
-    }
-    return int64_t(done);
+    return readWhole(count, [&](size_t done) {
+        return ::pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+    });
 }
 
 int64_t writeFile(int fd, const void* buffer, size_t count)

@@ -401,6 +401,20 @@ RdResult RdStateDevice::setPixelShaderConstantB(u32 start, const s32* data, u32 
     return setBools(mPixelInt, start, data, count);
 }
 
+RdResult RdStateDevice::validateClear(u32 rectCount, const RdRect* rects, u32 flags) const
+{
+    if ((rectCount > 0 && !rects) || !(flags & (RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL)))
+        return RdResult::InvalidCall;
+    if (RdResult result = validateTargets(); result != RdResult::Ok)
+        return result;
+    const RdFormatInfo* depthInfo = mDepthStencil ? rdFormatInfo(mDepthStencil->format()) : nullptr;
+    if ((flags & RD_CLEAR_DEPTH) && !depthInfo)
+        return RdResult::InvalidCall;
+    if ((flags & RD_CLEAR_STENCIL) && !(depthInfo && (depthInfo->flags & RD_FORMAT_STENCIL)))
+        return RdResult::InvalidCall;
+    return RdResult::Ok;
+}
+
 RdResult RdStateDevice::validateTargets() const
 {
     const RdSurface* first = mTargets[0];

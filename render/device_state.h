@@ -100,6 +100,9 @@ protected:
     // Whether the bound targets can be drawn to: a colour target 0, every target and the depth
     // surface with one sample count, colour targets of one size, a depth surface no smaller.
     RdResult validateTargets() const;
+    // A clear's arguments against the bound targets: a flag at all, rectangles when counted, a
+    // depth surface for depth and one with stencil bits for stencil.
+    RdResult validateClear(u32 rectCount, const RdRect* rects, u32 flags) const;
     RdResult validateDraw(RdPrimitive type, u32 primitiveCount) const;
     // Whether vertices first .. first + count - 1 of every stream the declaration reads, and
     // indices start .. start + count - 1, lie inside their buffers.
@@ -145,3 +148,14 @@ private:
     RdResourceCounts mCounts;
     RdSurface* mBackBuffer = nullptr;
 };
+
+// Hands a created object out, or releases it when its storage could not be had.
+template <class T, class Base> RdResult rdHandOut(T* object, bool allocated, Base** out)
+{
+    if (!allocated) {
+        object->release();
+        return RdResult::OutOfMemory;
+    }
+    *out = object;
+    return RdResult::Ok;
+}

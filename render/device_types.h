@@ -160,6 +160,12 @@ struct RdRect {
     s32 left, top, right, bottom;
     s32 width() const { return right - left; }
     s32 height() const { return bottom - top; }
+    // The part inside `other` (empty or inverted when they do not overlap).
+    RdRect intersected(const RdRect& other) const
+    {
+        return {left > other.left ? left : other.left, top > other.top ? top : other.top,
+                right < other.right ? right : other.right, bottom < other.bottom ? bottom : other.bottom};
+    }
 };
 
 struct RdViewport {

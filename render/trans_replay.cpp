@@ -9,15 +9,6 @@ namespace {
 
 RdRect wholeOf(const RdSurface* surface) { return {0, 0, s32(surface->width()), s32(surface->height())}; }
 
-RdRect intersect(RdRect a, const RdRect& b)
-{
-    a.left = std::max(a.left, b.left);
-    a.top = std::max(a.top, b.top);
-    a.right = std::min(a.right, b.right);
-    a.bottom = std::min(a.bottom, b.bottom);
-    return a;
-}
-
 bool empty(const RdRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 } // namespace
@@ -239,8 +230,8 @@ void TransReplay::resolve(const TransResolveRecord& record)
                           ->surface(mTargets.copyIndex, record.level, RdCubeFace(record.face % 6));
     if (!dest || dest == mColor)
         return;
-    RdRect from = record.wholeSource ? wholeOf(mColor) : intersect(record.source, wholeOf(mColor));
-    RdRect to = record.wholeDest ? wholeOf(dest) : intersect(record.destRect, wholeOf(dest));
+    RdRect from = record.wholeSource ? wholeOf(mColor) : record.source.intersected(wholeOf(mColor));
+    RdRect to = record.wholeDest ? wholeOf(dest) : record.destRect.intersected(wholeOf(dest));
     if (empty(from) || empty(to))
         return;
     bool scaled = from.width() != to.width() || from.height() != to.height();

@@ -276,20 +276,6 @@ GLuint GlDevice::program(GlShader* vertex, GlShader* pixel)
 
 // ---- objects
 
-namespace {
-
-template <class T, class Base> RdResult hand(T* object, bool allocated, Base** out)
-{
-    if (!allocated) {
-        object->release();
-        return RdResult::OutOfMemory;
-    }
-    *out = object;
-    return RdResult::Ok;
-}
-
-} // namespace
-
 RdResult GlDevice::createRenderTarget(u32 width, u32 height, RdFormat format, u32 samples, u32 quality,
                                       RdSurface** out)
 {
@@ -339,7 +325,7 @@ RdResult createAnyTexture(GlDevice* device, RdResourceType type, u32 width, u32 
     if (!glFormatOf(format, &glFormat))
         return RdResult::InvalidCall;
     auto* texture = new GlTexture(device, type, width, height, depth, levels, usage, format, pool, glFormat);
-    return hand(texture, texture->allocate(), out);
+    return rdHandOut(texture, texture->allocate(), out);
 }
 
 } // namespace
@@ -371,7 +357,7 @@ RdResult GlDevice::createVertexBuffer(u32 size, u32 usage, RdPool pool, RdBuffer
     if (result != RdResult::Ok)
         return result;
     auto* buffer = new GlBuffer(this, RdResourceType::VertexBuffer, size, usage, pool, RdFormat::Unknown);
-    return hand(buffer, buffer->allocate(), out);
+    return rdHandOut(buffer, buffer->allocate(), out);
 }
 
 RdResult GlDevice::createIndexBuffer(u32 size, u32 usage, RdFormat format, RdPool pool, RdBuffer** out)
@@ -385,7 +371,7 @@ RdResult GlDevice::createIndexBuffer(u32 size, u32 usage, RdFormat format, RdPoo
     if (format != RdFormat::Index16 && format != RdFormat::Index32)
         return RdResult::InvalidCall;
     auto* buffer = new GlBuffer(this, RdResourceType::IndexBuffer, size, usage, pool, format);
-    return hand(buffer, buffer->allocate(), out);
+    return rdHandOut(buffer, buffer->allocate(), out);
 }
 
 RdResult GlDevice::createVertexDeclaration(const RdVertexElement* elements, u32 count, RdVertexDeclaration** out)

@@ -2,6 +2,7 @@
 // right way up, since a window's row 0 is at its bottom) or into the kept image.
 #include "foundation/fatal.h"
 #include "render/gl/gl_device.h"
+#include "render/gl/gl_shaders.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ void main()
 
 GLuint compile(const GlApi& gl, GLenum stage, const char* header, const char* text)
 {
-    GLuint shader = gl.CreateShader(stage);
     // The header goes after the version line.
     const char* firstLineEnd = text;
     while (*firstLineEnd && *firstLineEnd != '\n')
@@ -42,17 +42,7 @@ GLuint compile(const GlApi& gl, GLenum stage, const char* header, const char* te
     std::string source(text, firstLineEnd + 1);
     source += header;
     source += firstLineEnd + 1;
-    const char* pointer = source.c_str();
-    gl.ShaderSource(shader, 1, &pointer, nullptr);
-    gl.CompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[900] = {};
-        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        rkFatal("The present shader does not compile:\n%s", log);
-    }
-    return shader;
+    return glCompileText(gl, stage, source, "The present shader");
 }
 
 } // namespace

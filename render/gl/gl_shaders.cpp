@@ -105,10 +105,9 @@ std::string glShaderText(RdShaderStage stage, const std::string& source)
     return text;
 }
 
-GLuint glBuildShader(const GlApi& gl, RdShaderStage stage, const std::string& source, u32 id)
+GLuint glCompileText(const GlApi& gl, GLenum stage, const std::string& text, const char* what)
 {
-    std::string text = glShaderText(stage, source);
-    GLuint shader = gl.CreateShader(stage == RdShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    GLuint shader = gl.CreateShader(stage);
     const char* pointer = text.c_str();
     gl.ShaderSource(shader, 1, &pointer, nullptr);
     gl.CompileShader(shader);
@@ -117,10 +116,17 @@ GLuint glBuildShader(const GlApi& gl, RdShaderStage stage, const std::string& so
     if (!ok) {
         char log[900] = {};
         gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        rkFatal("%s shader %u does not compile:\n%s", stage == RdShaderStage::Vertex ? "Vertex" : "Pixel",
-                unsigned(id), log);
+        rkFatal("%s does not compile:\n%s", what, log);
     }
     return shader;
+}
+
+GLuint glBuildShader(const GlApi& gl, RdShaderStage stage, const std::string& source, u32 id)
+{
+    const bool vertex = stage == RdShaderStage::Vertex;
+    const std::string what = (vertex ? "Vertex shader " : "Pixel shader ") + std::to_string(id);
+    return glCompileText(gl, vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, glShaderText(stage, source),
+                         what.c_str());
 }
 
 GLuint glBuildProgram(const GlApi& gl, GLuint vertex, GLuint pixel, u32 vertexId, u32 pixelId)

@@ -393,16 +393,8 @@ RdResult GlDevice::clear(u32 rectCount, const RdRect* rects, u32 flags, u32 colo
 {
     if (!held())
         return notHeld();
-    if ((rectCount > 0 && !rects) || !(flags & (RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL)))
-        return RdResult::InvalidCall;
-    RdResult result = validateTargets();
-    if (result != RdResult::Ok)
+    if (RdResult result = validateClear(rectCount, rects, flags); result != RdResult::Ok)
         return result;
-    const RdFormatInfo* depthInfo = mDepthStencil ? rdFormatInfo(mDepthStencil->format()) : nullptr;
-    if ((flags & RD_CLEAR_DEPTH) && !depthInfo)
-        return RdResult::InvalidCall;
-    if ((flags & RD_CLEAR_STENCIL) && !(depthInfo && (depthInfo->flags & RD_FORMAT_STENCIL)))
-        return RdResult::InvalidCall;
     GLuint framebuffer = (mDirty & DIRTY_TARGETS) ? boundFramebuffer() : mCurrentFramebuffer;
     if (!framebuffer)
         return RdResult::InvalidCall;

@@ -206,16 +206,6 @@ void RdNullDevice::setGammaRamp(const RdGammaRamp& ramp)
 
 namespace {
 
-template <class T, class Base> RdResult hand(T* object, bool allocated, Base** out)
-{
-    if (!allocated) {
-        object->release();
-        return RdResult::OutOfMemory;
-    }
-    *out = object;
-    return RdResult::Ok;
-}
-
 bool validSurface(u32 width, u32 height, u32 samples, u32 quality, u32 maxSize)
 {
     return width > 0 && height > 0 && width <= maxSize && height <= maxSize && samples != 1 && samples <= 16 &&
@@ -239,7 +229,7 @@ RdResult RdNullDevice::createRenderTarget(u32 width, u32 height, RdFormat format
     if (result != RdResult::Ok)
         return result;
     auto* surface = new NullSurface(width, height, format, samples, quality, RD_USAGE_RENDER_TARGET, counts());
-    return hand(surface, surface->allocate(), out);
+    return rdHandOut(surface, surface->allocate(), out);
 }
 
 RdResult RdNullDevice::createDepthStencilSurface(u32 width, u32 height, RdFormat format, u32 samples, u32 quality,
@@ -257,7 +247,7 @@ RdResult RdNullDevice::createDepthStencilSurface(u32 width, u32 height, RdFormat
     if (result != RdResult::Ok)
         return result;
     auto* surface = new NullSurface(width, height, format, samples, quality, RD_USAGE_DEPTH_STENCIL, counts());
-    return hand(surface, surface->allocate(), out);
+    return rdHandOut(surface, surface->allocate(), out);
 }
 
 namespace {
@@ -275,7 +265,7 @@ RdResult createAny(RdNullDevice* device, const RdNullDriver& driver, RdResourceC
         return RdResult::InvalidCall;
     (void)device;
     auto* texture = new NullTexture(type, width, height, depth, levels, usage, format, pool, counts);
-    return hand(texture, texture->allocate(), out);
+    return rdHandOut(texture, texture->allocate(), out);
 }
 
 } // namespace
@@ -317,7 +307,7 @@ RdResult RdNullDevice::createVertexBuffer(u32 size, u32 usage, RdPool pool, RdBu
     if (RdResult result = countCreate("createVertexBuffer"); result != RdResult::Ok)
         return result;
     auto* buffer = new NullBuffer(RdResourceType::VertexBuffer, size, usage, pool, RdFormat::Unknown, counts());
-    return hand(buffer, buffer->allocate(), out);
+    return rdHandOut(buffer, buffer->allocate(), out);
 }
 
 RdResult RdNullDevice::createIndexBuffer(u32 size, u32 usage, RdFormat format, RdPool pool, RdBuffer** out)
@@ -332,7 +322,7 @@ RdResult RdNullDevice::createIndexBuffer(u32 size, u32 usage, RdFormat format, R
     if (RdResult result = countCreate("createIndexBuffer"); result != RdResult::Ok)
         return result;
     auto* buffer = new NullBuffer(RdResourceType::IndexBuffer, size, usage, pool, format, counts());
-    return hand(buffer, buffer->allocate(), out);
+    return rdHandOut(buffer, buffer->allocate(), out);
 }
 
 RdResult RdNullDevice::createVertexDeclaration(const RdVertexElement* elements, u32 count, RdVertexDeclaration** out)
@@ -486,29 +476,14 @@ void fill(RdSurface* surface, const RdRect& region, const u8* value, u32 size)
             std::memcpy(base + size_t(y) * pitch + size_t(x) * size, value, size);
 }
 
-RdRect intersect(RdRect a, const RdRect& b)
-{
-    a.left = std::max(a.left, b.left);
-    a.top = std::max(a.top, b.top);
-    a.right = std::min(a.right, b.right);
-    a.bottom = std::min(a.bottom, b.bottom);
-    return a;
-}
-
 } // namespace
 
 RdResult RdNullDevice::clear(u32 rectCount, const RdRect* rects, u32 flags, u32 color, f32 z, u32 stencil)
 {
     record("clear(%u, 0x%X, 0x%08X, %g, %u)", rectCount, flags, color, f64(z), stencil);
-    if ((rectCount > 0 && !rects) || !(flags & (RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL)))
-        return RdResult::InvalidCall;
-    if (RdResult result = validateTargets(); result != RdResult::Ok)
+    if (RdResult result = validateClear(rectCount, rects, flags); result != RdResult::Ok)
         return result;
     const RdFormatInfo* depthInfo = mDepthStencil ? rdFormatInfo(mDepthStencil->format()) : nullptr;
-    if ((flags & RD_CLEAR_DEPTH) && !depthInfo)
-        return RdResult::InvalidCall;
-    if ((flags & RD_CLEAR_STENCIL) && !(depthInfo && (depthInfo->flags & RD_FORMAT_STENCIL)))
-        return RdResult::InvalidCall;
     u8 colorBytes[16];
     u32 colorSize = 0;
     if (flags & RD_CLEAR_TARGET) {
@@ -520,10 +495,10 @@ RdResult RdNullDevice::clear(u32 rectCount, const RdRect* rects, u32 flags, u32 
                 return RdResult::NotImplemented;
     }
     ++mCounters.clears;
-    RdRect area = intersect(clearArea(), {0, 0, s32(targetWidth()), s32(targetHeight())});
+    RdRect area = clearArea().intersected({0, 0, s32(targetWidth()), s32(targetHeight())});
     u32 regions = rectCount ? rectCount : 1;
     for (u32 r = 0; r < regions; ++r) {
-        RdRect region = rectCount ? intersect(area, rects[r]) : area;
+        RdRect region = rectCount ? area.intersected(rects[r]) : area;
         if (region.right <= region.left || region.bottom <= region.top)
             continue;
         if (flags & RD_CLEAR_TARGET)
@@ -533,7 +508,7 @@ RdResult RdNullDevice::clear(u32 rectCount, const RdRect* rects, u32 flags, u32 
         if (flags & (RD_CLEAR_DEPTH | RD_CLEAR_STENCIL)) {
             u8* base = mDepthStencil->contents();
             u32 pitch = mDepthStencil->pitch();
-            region = intersect(region, {0, 0, s32(mDepthStencil->width()), s32(mDepthStencil->height())});
+            region = region.intersected({0, 0, s32(mDepthStencil->width()), s32(mDepthStencil->height())});
             for (s32 y = region.top; y < region.bottom && base; ++y)
                 for (s32 x = region.left; x < region.right; ++x) {
                     u8* texel = base + size_t(y) * pitch + size_t(x) * (depthInfo->bitsPerPixel / 8);
