@@ -121,9 +121,10 @@ void closeFile(int fd)
 
 namespace {
 
-// Repeats `step(done)` (a read of what is left) until everything is read, the end is reached or
-// a read fails; interrupted reads are repeated.
-template <class Step> int64_t readWhole(size_t count, Step step)
+// Repeats `step(done)` (a read or write of what is left) until everything is through, nothing
+// more goes (the end of a file, or a write that takes nothing: never a busy loop) or a call fails;
+// interrupted calls are repeated.
+template <class Step> int64_t transferWhole(size_t count, Step step)
 {
     size_t done = 0;
     while (done < count) {
@@ -144,44 +145,27 @@ template <class Step> int64_t readWhole(size_t count, Step step)
 
 int64_t readFile(int fd, void* buffer, size_t count)
 {
-    return readWhole(count, [&](size_t done) { return ::read(fd, static_cast<char*>(buffer) + done, count - done); });
+    return transferWhole(count, [&](size_t done) { return ::read(fd, static_cast<char*>(buffer) + done, count - done); });
 }
 
 int64_t readFileAt(int fd, void* buffer, size_t count, uint64_t offset)
 {
-    return readWhole(count, [&](size_t done) {
+    return transferWhole(count, [&](size_t done) {
         return ::pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
     });
 }
 
 int64_t writeFile(int fd, const void* buffer, size_t count)
 {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += size_t(n);
-    }
-    return int64_t(done);
+    return transferWhole(count,
+                         [&](size_t done) { return ::write(fd, static_cast<const char*>(buffer) + done, count - done); });
 }
 
 int64_t writeFileAt(int fd, const void* buffer, size_t count, uint64_t offset)
 {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += size_t(n);
-    }
-    return int64_t(done);
+    return transferWhole(count, [&](size_t done) {
+        return ::pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
+    });
 }
 
 int64_t seekFile(int fd, uint64_t position)
