@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app_item.h"
+#include "foundation/settings_item.h"
 #include "app/app_render_host.h"
 #include "app/language.h"
 #include "app/skeleton_main.h"
@@ -33,15 +33,14 @@ sApp::sApp(RkRegistry* settings) : mpSettings(settings ? settings : &programSett
     RkString resolution = mpSettings->hasFile() ? mpSettings->getString("Resolution", "DISPLAY", "") : RkString();
     mWindowSize = rkClientSizeOfResolution(resolution.c_str());
     mLanguage = rkLanguageOfLocale(platform::userLocale().c_str());
+    RkSettingsCatalogue::install(&mCatalogue);
 }
 
 sApp::~sApp()
 {
     if (mpMain)
         saveSettings();
-    for (u32 i = 0; i < mItemCount; ++i)
-        delete mItems[i];
-    mItemCount = 0;
+    mCatalogue.clear();
     delete mpMain;
     mpMain = nullptr;
     sRender::setShell(RenderShell{});
@@ -135,13 +134,13 @@ void sApp::addConfigPage(RkPropertyList& list)
     list.addPageBegin("Config");
     for (const RkSettingsGroup& group : kRkSettingsGroups) {
         bool opened = false;
-        for (u32 i = 0; i < mItemCount; ++i) {
-            if (!(mItems[i]->group() & group.mask))
+        for (u32 i = 0; i < itemCount(); ++i) {
+            if (!(item(i)->group() & group.mask))
                 continue;
             if (!opened)
                 list.addPageBegin(group.name);
             opened = true;
-            mItems[i]->addProperties(list);
+            item(i)->addProperties(list);
         }
         if (opened)
             list.addPageEnd();

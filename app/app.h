@@ -6,7 +6,8 @@
 
 #include "app/client_size.h"
 #include "app/idle_countdown.h"
-#include "app/system.h"
+#include "foundation/settings_catalogue.h"
+#include "foundation/system.h"
 #include "input/input_state.h"
 #include "platform/window_event.h"
 
@@ -25,8 +26,8 @@ class sApp : public cSystem {
     RK_ALLOCATE_FROM(RkCategory::Default) // made before the category heaps exist
 
 public:
-    class Item;
-    static constexpr u32 kMaxItems = 256;
+    using Item = RkSettingsItem;
+    static constexpr u32 kMaxItems = RkSettingsCatalogue::kMaxItems;
     static constexpr const char* kTitle = "Quivertide Benchmark";
     static inline sApp* sInstance = nullptr;
 
@@ -53,25 +54,24 @@ public:
     // and writes them back at once, so that the file always holds every item.
     bool createMain();
 
-    // The settings catalogue. Null when it is full or the descriptor has no name.
+    // The settings catalogue, installed for the systems' registerItem() while the shell lives.
     Item* addItem(const RkProperty& member, u8 kind, u16 group, bool (*enable)(RkObject*) = nullptr,
-                  u8 restart = 0);
-    // addItem() on the running application; null when there is none (tests of single systems).
+                  u8 restart = 0)
+    {
+        return mCatalogue.addItem(member, kind, group, enable, restart);
+    }
     static Item* registerItem(const RkProperty& member, u8 kind, u16 group, bool (*enable)(RkObject*) = nullptr,
-                              u8 restart = 0);
-    u32 itemCount() const { return mItemCount; }
-    Item* item(u32 index) const { return index < mItemCount ? mItems[index] : nullptr; }
-    // The first item of `key` in a group of `groupMask`; null when none.
-    Item* findItem(const char* key, u16 groupMask = 0xFFFF) const;
-    // Every item takes its value from the settings file (a missing or empty key keeps the
-    // value, an invalid one is ignored).
-    void loadSettings();
-    // Writes every item and saves the file once. Items that share a key are written with the
-    // value of the one that changed since the last load or save. False when the file could not
-    // be written (said on standard error).
-    bool saveSettings();
-    // Gives the twins of `source` (items of the same group and key) its value.
-    void shareItemValue(const Item& source);
+                              u8 restart = 0)
+    {
+        return RkSettingsCatalogue::registerItem(member, kind, group, enable, restart);
+    }
+    RkSettingsCatalogue& catalogue() { return mCatalogue; }
+    u32 itemCount() const { return mCatalogue.itemCount(); }
+    Item* item(u32 index) const { return mCatalogue.item(index); }
+    Item* findItem(const char* key, u16 groupMask = 0xFFFF) const { return mCatalogue.findItem(key, groupMask); }
+    // The catalogue from and to the settings file.
+    void loadSettings() { mCatalogue.load(*mpSettings); }
+    bool saveSettings() { return mCatalogue.save(*mpSettings); }
 
     // Window events. Keys, buttons and the mouse go on to the input state.
     void handleEvent(const platform::WindowEvent& event);
@@ -131,8 +131,7 @@ private:
     bool mMaximised = false;
     bool mFullScreen = false;
     RkClientSize mDesktopSize;
-    Item* mItems[kMaxItems] = {};
-    u32 mItemCount = 0;
+    RkSettingsCatalogue mCatalogue;
     sSkeletonMain* mpMain = nullptr;
 
     std::unique_ptr<platform::InstanceLock> mpInstanceLock;

@@ -6,7 +6,7 @@
 #include "app/skeleton_main.h"
 #include "foundation/fatal.h"
 #include "foundation/registry.h"
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 #include "render/render_system.h"
 
 namespace {

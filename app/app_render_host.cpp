@@ -1,7 +1,7 @@
 #include "app/app_render_host.h"
 
 #include "app/app.h"
-#include "app/app_item.h"
+#include "foundation/settings_item.h"
 #include "app/window_gl_platform.h"
 #include "platform/window.h"
 

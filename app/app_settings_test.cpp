@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app_item.h"
+#include "app/app.h"
 #include "app/skeleton_main.h"
 #include "foundation/file.h"
 #include "foundation/registry.h"
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 
 namespace {
 

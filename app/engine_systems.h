@@ -1,32 +1,14 @@
 #pragma once
-// The system singletons the main system creates. Most of them gain their work as the engine
-// grows; until then each keeps its place in the creation, frame and destruction order and
-// offers the hooks the frame calls. The collision, path-finding, GPU particle, vibration and tool
-// systems have no further duties in this program; the two effect systems only keep their
-// "EffectVolume" setting. The input systems live in input/, the render and shader systems
-// in render/, the resource system in resource/, the unit and area systems in scene/.
+// The system singletons the main system creates that have no home folder of their own. Each
+// keeps its place in the creation, frame and destruction order and offers the hooks the frame
+// calls. The collision, path-finding, GPU particle, vibration and tool systems have no further
+// duties in this program; the two effect systems only keep their "EffectVolume" setting.
+// The others live with their subsystems: input/, render/ (render, shader, camera and primitive
+// systems), resource/, scene/ (unit and area systems), model/ (lights), sound/, ui/ (fonts) and
+// capture/.
 #include <vector>
 
-#include "app/system.h"
-#include "render/shader_log.h"
-
-class cTrans;
-union TransParamValue;
-
-// The hooks the render system calls; the viewports arrive with the camera work.
-class sCamera : public cSystem {
-    QT_SYSTEM_BODY(sCamera)
-    static constexpr u32 kViewports = 8;
-    // Whether viewport `index` is drawn this frame, and into which scene (0-7).
-    bool viewportActive(u32) const { return false; }
-    u32 viewportScene(u32 index) const { return index; }
-    // Sets the viewport's camera, region and clears into a recorder that begins its scene.
-    void setupViewport(u32, cTrans&) {}
-
-    void addProperties(RkPropertyList& list) override;
-
-    u32 mBlankColor = 0xFF000000; // the screen no viewport covers
-};
+#include "foundation/system.h"
 
 class sToolBase : public cSystem {
     RK_CLASS(sToolBase)
@@ -38,11 +20,6 @@ class sTool : public sToolBase {
 
 class sSkeletonTool : public sTool {
     QT_SYSTEM_BODY(sSkeletonTool)
-};
-
-class sPrim : public cSystem {
-    QT_SYSTEM_BODY(sPrim)
-    void frameStart() {}
 };
 
 class sEffectBase : public cSystem {
@@ -77,14 +54,6 @@ class sPathFinding : public cSystem {
     QT_SYSTEM_BODY(sPathFinding)
 };
 
-class sLight : public cSystem {
-    QT_SYSTEM_BODY(sLight)
-};
-
-class sCapture : public cSystem {
-    QT_SYSTEM_BODY(sCapture)
-};
-
 class sGpuParticle : public cSystem {
     QT_SYSTEM_BODY(sGpuParticle)
     void setCapacity(u32 particles) { mCapacity = particles; }
@@ -94,10 +63,6 @@ class sGpuParticle : public cSystem {
 
 private:
     u32 mCapacity = 0;
-};
-
-class sSoundN : public cSystem {
-    QT_SYSTEM_BODY(sSoundN)
 };
 
 class sVibration : public cSystem {
@@ -119,10 +84,6 @@ class sBenchmark : public cSystem {
 private:
     BenchmarkEntry mEntries[kMaxBenchmarks] = {};
     u32 mCount = 0;
-};
-
-class sFont : public cSystem {
-    QT_SYSTEM_BODY(sFont)
 };
 
 class sGame : public cSystem {

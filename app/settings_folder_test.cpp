@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/test_temp_folder.h"
-#include "platform/test_environment.h"
+#include "foundation/temp_folder_testing.h"
+#include "platform/environment_testing.h"
 
 namespace {
 

@@ -2,15 +2,21 @@
 // The concrete main system: owns the category heaps and every other system, and drives them
 // once per frame in a fixed order.
 #include "app/engine_systems.h"
-#include "app/main_system.h"
-#include "render/render_system.h"
-#include "resource/resource_system.h"
-#include "scene/area_system.h"
-#include "scene/unit_system.h"
+#include "capture/capture_system.h"
+#include "foundation/main_system.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input/pad.h"
+#include "model/light_system.h"
+#include "render/camera_system.h"
+#include "render/prim_system.h"
+#include "render/render_system.h"
 #include "render/shader_system.h"
+#include "resource/resource_system.h"
+#include "scene/area_system.h"
+#include "scene/unit_system.h"
+#include "sound/sound_system.h"
+#include "ui/font_system.h"
 
 class sSkeletonMain : public sMain {
     RK_CLASS(sSkeletonMain)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fake_frame_clock.h"
+#include "foundation/fake_frame_clock.h"
 #include "foundation/allocator.h"
 #include "foundation/memory_stream.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 
 namespace {
 

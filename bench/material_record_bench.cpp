@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "render/material_standard.h"
+#include "render/materials/material_standard.h"
 #include "render/null/null_device.h"
 #include "render/render_system.h"
 #include "render/shader_system.h"
-#include "render/trans_buffers.h"
+#include "render/commands/trans_buffers.h"
 #include "render/trans_material_sink.h"
 #include "resource/resource_system.h"
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "render/trans_sort.h"
-#include "render/trans_words.h"
+#include "render/commands/trans_sort.h"
+#include "render/commands/trans_words.h"
 
 namespace {
 

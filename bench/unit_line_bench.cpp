@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "foundation/categories.h"
 #include "scene/unit_system.h"
 

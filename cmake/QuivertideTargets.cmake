@@ -14,7 +14,7 @@ endfunction()
 function(qt_folder folder)
   qt_folder_target_name(${folder} name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_testing|/main)\\.cpp$")
   add_library(qt_${name} OBJECT ${sources})
   target_include_directories(qt_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   get_property(libs GLOBAL PROPERTY QT_ENGINE_LIBS)
@@ -30,17 +30,24 @@ function(qt_link_engine target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# qt_folder_tests(name): <name>/*_test.cpp become the test program <name>_tests ("render/gl"
-# gives render_gl_tests).
+# qt_folder_tests(name): <name>/*_test.cpp and the folder's test helpers (*_testing.cpp) become
+# the test program <name>_tests ("render/gl" gives render_gl_tests). Tests see the content
+# builder (fixtures come from its writers), the built data tree, the content sources and the
+# folder's golden images (mismatches are written to the build tree).
 function(qt_folder_tests folder)
   qt_folder_target_name(${folder} name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*_test.cpp)
   if(NOT tests)
     return()
   endif()
-  add_executable(${name}_tests ${tests})
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*_testing.cpp)
+  add_executable(${name}_tests ${tests} ${helpers})
   qt_link_engine(${name}_tests)
-  target_link_libraries(${name}_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE qt_tools GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    QT_BUILT_DATA_DIR="${CMAKE_BINARY_DIR}/data" QT_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
+    QT_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/${folder}/golden" QT_GOLDEN_OUT="${CMAKE_BINARY_DIR}/golden-diff")
+  add_dependencies(${name}_tests content)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ENVIRONMENT "${QT_TEST_ENVIRONMENT}")
 endfunction()

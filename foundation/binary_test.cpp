@@ -8,7 +8,7 @@
 #include "foundation/binary_writer.h"
 #include "foundation/file_stream.h"
 #include "foundation/memory_stream.h"
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 
 namespace {
 

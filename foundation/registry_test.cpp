@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 
 namespace {
 

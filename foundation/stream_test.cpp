@@ -10,7 +10,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/memory_cached_stream.h"
 #include "foundation/memory_stream.h"
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "render/null/null_device.h"
 #include "render/shader_resource.h"
 #include "render/shader_system.h"
-#include "render/trans_technique.h"
+#include "render/commands/trans_technique.h"
 
 namespace {
 

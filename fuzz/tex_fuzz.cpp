@@ -5,9 +5,9 @@
 
 #include "foundation/memory_stream.h"
 #include "render/null/null_device.h"
-#include "render/render_target_texture.h"
-#include "render/runtime_texture.h"
-#include "render/texture_host.h"
+#include "render/textures/render_target_texture.h"
+#include "render/textures/runtime_texture.h"
+#include "render/textures/texture_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "input/keyboard.h"
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "foundation/property.h"
 #include "input/input_state.h"
 #include "input/virtual_keys.h"

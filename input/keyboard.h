@@ -2,7 +2,7 @@
 // The keyboard system: 256 keys by virtual-key code (input/virtual_keys.h), sampled once per
 // frame while the application is in front, with the sided Shift, Control and Alt keys also
 // setting their generic codes.
-#include "app/system.h"
+#include "foundation/system.h"
 #include "input/input_bank.h"
 
 class sKeyboard : public cSystem {

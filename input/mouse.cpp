@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_item.h"
-#include "app/main_system.h"
+#include "foundation/settings_catalogue.h"
+#include "foundation/main_system.h"
 #include "foundation/property.h"
 #include "input/cursor_mapping.h"
 #include "input/input_state.h"
@@ -22,8 +22,8 @@ s32 scaled(s32 movement, f32 speed)
 
 sMouse::sMouse()
 {
-    if (sApp::Item* item = sApp::registerItem(sApp::Item::member("MouseBaseSpeed", RK_PT_F32, this, &MouseBaseSpeed),
-                                              sApp::Item::KIND_REAL, sApp::Item::GROUP_GAME))
+    if (RkSettingsItem* item = RkSettingsCatalogue::registerItem(RkSettingsItem::member("MouseBaseSpeed", RK_PT_F32, this, &MouseBaseSpeed),
+                                              RkSettingsItem::KIND_REAL, RkSettingsItem::GROUP_GAME))
         item->setRange(0.1f, 8.0f);
 }
 

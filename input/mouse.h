@@ -2,7 +2,7 @@
 // The mouse system: the cursor in the pixels of the rendered picture, this frame's movement and
 // wheel scaled by the "MouseBaseSpeed" setting, and eight buttons (0 left, 1 right, 2 middle)
 // with the same edges and repeats as the keys.
-#include "app/system.h"
+#include "foundation/system.h"
 #include "input/input_bank.h"
 
 class sMouse : public cSystem {

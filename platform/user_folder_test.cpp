@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/test_environment.h"
+#include "platform/environment_testing.h"
 
 namespace {
 

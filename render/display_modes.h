@@ -3,7 +3,7 @@
 // stored resolution gives, and where the rendered image lands in the back buffer.
 #include <vector>
 
-#include "render/device_types.h"
+#include "render/device/device_types.h"
 
 // One offered mode: labelled by its render size ("%dx%d"), shown in a display mode of possibly
 // greater height.

@@ -3,7 +3,7 @@
 // size W x H: the colour surface (multisampled with MSAA) and its depth surface, a shared depth
 // surface for every other target, the screen textures the filters and the final copy read, and
 // the light mask from the temporary pool.
-#include "render/temp_texture_pool.h"
+#include "render/textures/temp_texture_pool.h"
 
 struct RenderTargetSettings {
     u32 width = 1280, height = 720;

@@ -3,7 +3,7 @@
 // can be offered, and the capability view of the tools.
 #include <string>
 
-#include "render/device.h"
+#include "render/device/device.h"
 
 struct RenderCaps {
     std::string deviceName;

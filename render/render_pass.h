@@ -3,7 +3,7 @@
 // draws are replayed, and what the last replayed frame sent in it. The order of drawing comes
 // from the pass number in each command key, not from these records.
 #include "foundation/object.h"
-#include "render/trans_replay.h"
+#include "render/commands/trans_replay.h"
 
 class RenderPass : public RkObject {
     RK_CLASS(RenderPass)

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/fake_frame_clock.h"
-#include "app/main_system.h"
+#include "foundation/fake_frame_clock.h"
+#include "foundation/main_system.h"
 #include "render/null/null_device.h"
 #include "render/render_system.h"
 #include "render/trans_draw_context.h"

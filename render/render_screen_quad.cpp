@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "render/screen_techniques.h"
+#include "render/shaders/screen_techniques.h"
 
 bool RenderScreenQuad::make(TransElementRegistry& registry)
 {

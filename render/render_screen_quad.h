@@ -1,7 +1,7 @@
 #pragma once
 // The quad the render system draws the screen techniques with (render/screen_techniques.h): one
 // ScreenVertex strip over the whole target, made once in the element registry.
-#include "render/trans_buffers.h"
+#include "render/commands/trans_buffers.h"
 
 class RenderScreenQuad {
 public:

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/engine_systems.h"
-#include "render/device_state.h"
+#include "render/device/device_state.h"
 #include "render/shader_system.h"
-#include "render/trans_buffers.h"
-#include "render/trans_element.h"
+#include "render/commands/trans_buffers.h"
+#include "render/commands/trans_element.h"
 
 RK_REGISTER_CLASS(sRender, cSystem)
 

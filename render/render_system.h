@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/system.h"
-#include "render/device.h"
+#include "foundation/system.h"
+#include "render/device/device.h"
 #include "render/display_modes.h"
 #include "render/frame_targets.h"
 #include "render/render_caps.h"
@@ -25,15 +25,15 @@
 #include "render/render_screen_quad.h"
 #include "render/render_thread.h"
 #include "render/render_viewports.h"
-#include "render/sampler_state.h"
-#include "render/shader_log.h"
-#include "render/shader_types.h"
-#include "render/shader_technique.h"
+#include "render/shaders/sampler_state.h"
+#include "render/shaders/shader_log.h"
+#include "render/shaders/shader_types.h"
+#include "render/shaders/shader_technique.h"
 #include "render/shader_warmup.h"
-#include "render/temp_texture_pool.h"
-#include "render/texture_host.h"
-#include "render/trans.h"
-#include "render/trans_replay.h"
+#include "render/textures/temp_texture_pool.h"
+#include "render/textures/texture_host.h"
+#include "render/commands/trans.h"
+#include "render/commands/trans_replay.h"
 
 class cUnit;
 

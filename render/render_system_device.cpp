@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/engine_systems.h"
 #include "render/shader_system.h"
 #include "foundation/fatal.h"
 #include "foundation/file.h"
@@ -14,7 +13,7 @@
 #include "render/gl/gl_driver.h"
 #include "render/null/null_device.h"
 #include "render/render_system.h"
-#include "render/trans_buffers.h"
+#include "render/commands/trans_buffers.h"
 #include "resource/resource_system.h"
 
 namespace {

@@ -3,17 +3,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/engine_systems.h"
 #include "render/shader_system.h"
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "platform/clock.h"
 #include "render/render_gamma.h"
 #include "render/render_rate.h"
 #include "render/render_system.h"
-#include "render/screen_techniques.h"
-#include "render/trans_buffers.h"
+#include "render/shaders/screen_techniques.h"
+#include "render/commands/trans_buffers.h"
 #include "render/trans_draw_context.h"
-#include "render/trans_sort.h"
+#include "render/commands/trans_sort.h"
 #include "scene/move_line_walk.h"
 
 namespace {

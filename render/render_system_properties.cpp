@@ -1,7 +1,7 @@
 // The render system's published members and tool buttons.
 #include "foundation/property.h"
 #include "render/render_system.h"
-#include "render/trans_element.h"
+#include "render/commands/trans_element.h"
 
 namespace {
 

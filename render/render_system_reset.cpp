@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "render/render_system.h"
-#include "render/trans_element.h"
+#include "render/commands/trans_element.h"
 
 namespace {
 

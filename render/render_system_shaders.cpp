@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "render/render_system.h"
 #include "render/shader_system.h"
-#include "render/trans_technique.h"
+#include "render/commands/trans_technique.h"
 
 namespace {
 

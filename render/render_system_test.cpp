@@ -11,20 +11,20 @@
 #include <thread>
 
 #include "foundation/registry.h"
-#include "render/built_shaders_fixture.h"
+#include "render/built_shaders_testing.h"
 #include "platform/thread.h"
 #include "render/gl/gl_platform.h"
 #include "render/null/null_device.h"
 #include "render/render_gamma.h"
 #include "render/render_rate.h"
 #include "render/render_system.h"
-#include "render/material_standard.h"
-#include "render/shader_test_fixture.h"
-#include "render/texture_host.h"
-#include "render/texture_resource.h"
+#include "render/materials/material_standard.h"
+#include "render/shader_testing.h"
+#include "render/textures/texture_host.h"
+#include "render/textures/texture_resource.h"
 #include "render/trans_material_sink.h"
-#include "render/trans_technique.h"
-#include "render/trans_element.h"
+#include "render/commands/trans_technique.h"
+#include "render/commands/trans_element.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/render_viewports.h"
 
-#include "app/engine_systems.h"
+#include "render/camera_system.h"
 
 namespace {
 

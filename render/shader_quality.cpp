@@ -1,30 +1,30 @@
 // The shader system's quality settings: the items it publishes and what changing them does.
-#include "app/app_item.h"
+#include "foundation/settings_catalogue.h"
 #include "render/shader_system.h"
 
 namespace {
 
-const sApp::Item::Value kTextureFilters[] = {{"BILINEAR", sShader::FILTER_BILINEAR},
+const RkSettingsItem::Value kTextureFilters[] = {{"BILINEAR", sShader::FILTER_BILINEAR},
                                              {"TRILINEAR", sShader::FILTER_TRILINEAR},
                                              {"ANISOTROPIC4X", sShader::FILTER_ANISOTROPIC4X},
                                              {"ANISOTROPIC8X", sShader::FILTER_ANISOTROPIC8X},
                                              {"ANISOTROPIC16X", sShader::FILTER_ANISOTROPIC16X},
                                              {nullptr, 0}};
 // Top mip levels skipped when textures load.
-const sApp::Item::Value kTextureDetails[] = {{"LOW", 2}, {"MEDIUM", 1}, {"HIGH", 0}, {nullptr, 0}};
-const sApp::Item::Value kMotionBlurQualities[] = {{"NONE", 0}, {"LOW", 1}, {"MEDIUM", 2}, {"HIGH", 3}, {nullptr, 0}};
-const sApp::Item::Value kLightingLevels[] = {{"LOW", sShader::LEVEL_LOW},
+const RkSettingsItem::Value kTextureDetails[] = {{"LOW", 2}, {"MEDIUM", 1}, {"HIGH", 0}, {nullptr, 0}};
+const RkSettingsItem::Value kMotionBlurQualities[] = {{"NONE", 0}, {"LOW", 1}, {"MEDIUM", 2}, {"HIGH", 3}, {nullptr, 0}};
+const RkSettingsItem::Value kLightingLevels[] = {{"LOW", sShader::LEVEL_LOW},
                                              {"MEDIUM", sShader::LEVEL_MEDIUM},
                                              {"HIGH", sShader::LEVEL_HIGH},
                                              {nullptr, 0}};
-const sApp::Item::Value kFilterQualities[] = {{"LOW", 0}, {"HIGH", 1}, {nullptr, 0}};
+const RkSettingsItem::Value kFilterQualities[] = {{"LOW", 0}, {"HIGH", 1}, {nullptr, 0}};
 
 // The samplers the texture filter setting rewrites.
 const char* const kFilteredSamplers[] = {"LwSamplerAlbedoMap", "LwSamplerAlbedoMap2", "LwSamplerNormalMap"};
 
-void enumItem(const RkProperty& member, const sApp::Item::Value* values)
+void enumItem(const RkProperty& member, const RkSettingsItem::Value* values)
 {
-    if (sApp::Item* item = sApp::registerItem(member, sApp::Item::KIND_ENUM, sApp::Item::GROUP_GRAPHICS))
+    if (RkSettingsItem* item = RkSettingsCatalogue::registerItem(member, RkSettingsItem::KIND_ENUM, RkSettingsItem::GROUP_GRAPHICS))
         item->setValues(values);
 }
 
@@ -32,7 +32,7 @@ void enumItem(const RkProperty& member, const sApp::Item::Value* values)
 
 void sShader::registerQualityItems()
 {
-    using Item = sApp::Item;
+    using Item = RkSettingsItem;
     enumItem(Item::accessor("TextureFilter", RK_PT_S32, this, rkGetter<&sShader::textureFilter>,
                             rkSetter<&sShader::setTextureFilter>),
              kTextureFilters);

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "foundation/stream.h"
-#include "render/bfx_file.h"
-#include "render/bfx_format.h"
+#include "render/shaders/bfx_file.h"
+#include "render/shaders/bfx_format.h"
 #include "render/shader_system.h"
 
 RK_REGISTER_CLASS(rShader, cResource)

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "foundation/ascii_text.h"
 #include "foundation/file.h"
 #include "render/render_system.h"
-#include "render/shader_builtins.h"
-#include "render/texture_host.h"
-#include "render/texture_resource.h"
-#include "render/shader_hash.h"
+#include "render/shaders/shader_builtins.h"
+#include "render/textures/texture_host.h"
+#include "render/textures/texture_resource.h"
+#include "render/shaders/shader_hash.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 

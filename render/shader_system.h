@@ -14,15 +14,15 @@
 #include <atomic>
 #include <string>
 
-#include "app/system.h"
-#include "render/shader_log.h"
+#include "foundation/system.h"
+#include "render/shaders/shader_log.h"
 #include "foundation/string.h"
-#include "render/joint_matrix_pool.h"
-#include "render/material_sink.h"
-#include "render/material_techniques.h"
-#include "render/system_textures.h"
-#include "render/sampler_state.h"
-#include "render/shader_technique.h"
+#include "render/shaders/joint_matrix_pool.h"
+#include "render/materials/material_sink.h"
+#include "render/materials/material_techniques.h"
+#include "render/textures/system_textures.h"
+#include "render/shaders/sampler_state.h"
+#include "render/shaders/shader_technique.h"
 
 class rArchive;
 class rTexture;

@@ -2,9 +2,9 @@
 // what the render system asks of it, and the quality settings.
 #include <bit>
 
-#include "render/shader_builtins.h"
-#include "render/shader_test_fixture.h"
-#include "render/trans_test_kit.h"
+#include "render/shaders/shader_builtins.h"
+#include "render/shader_testing.h"
+#include "render/commands/trans_testing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/file.h"
 #include "render/shader_system.h"
-#include "render/texture_resource.h"
+#include "render/textures/texture_resource.h"
 #include "resource/resource_system.h"
 
 void sShader::loadSystemTextures()

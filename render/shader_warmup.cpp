@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/screen_techniques.h"
+#include "render/shaders/screen_techniques.h"
 #include "render/shader_system.h"
 
 void ShaderWarmup::start(std::vector<ShaderLogEntry> entries)

@@ -10,8 +10,8 @@
 // declaration, stream 0); the replay sets its own afterwards.
 #include <vector>
 
-#include "render/device.h"
-#include "render/shader_log.h"
+#include "render/device/device.h"
+#include "render/shaders/shader_log.h"
 
 class sShader;
 

@@ -1,7 +1,7 @@
 // The shader warm-up on the null device: the pairs of a shader log made ahead of use.
 #include "render/null/null_device.h"
-#include "render/shader_log.h"
-#include "render/shader_test_fixture.h"
+#include "render/shaders/shader_log.h"
+#include "render/shader_testing.h"
 #include "render/shader_warmup.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The draw context the render system hands units: the scene being drawn, its kind as the mode
 // mask, and the recorder the unit records into.
-#include "render/trans.h"
+#include "render/commands/trans.h"
 #include "scene/unit.h"
 
 struct cTransDrawContext : cDrawContext {

@@ -2,7 +2,7 @@
 
 #include "render/render_system.h"
 #include "render/shader_system.h"
-#include "render/texture_resource.h"
+#include "render/textures/texture_resource.h"
 
 TransMaterialSink::TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog)
     : mTrans(trans), mRender(render), mShaders(shaders), mFog(fog)

@@ -2,7 +2,7 @@
 // A material's hand-over into a recorder: parameters and samplers go to the shader system's slots
 // for them, techniques to the render system's form of them, and the
 // sort key and state words to the recorder's current state block.
-#include "render/material_sink.h"
+#include "render/materials/material_sink.h"
 
 class cTrans;
 class sRender;

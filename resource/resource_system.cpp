@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "foundation/crc.h"
 #include "foundation/fatal.h"
 #include "foundation/file.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/system.h"
+#include "foundation/system.h"
 #include "foundation/string.h"
 #include "foundation/stream.h"
 #include "platform/thread.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/memory_stream.h"
 #include "foundation/object_file.h"
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 #include "resource/config_resource.h"
 #include "resource/data_root.h"
 #include "resource/resource_property.h"

@@ -4,7 +4,7 @@
 // area. A jump keeps the part of the stack the new path shares with the old one, ends and
 // deletes the rest from the top down and creates the missing areas from the bottom up; new
 // areas run `init` once they report ready.
-#include "app/system.h"
+#include "foundation/system.h"
 #include "scene/area.h"
 #include "scene/area_tree.h"
 

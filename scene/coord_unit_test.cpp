@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/fake_frame_clock.h"
+#include "foundation/fake_frame_clock.h"
 #include "app/skeleton_main.h"
 #include "foundation/property.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/math_vector.h"
 #include "foundation/memory_stream.h"
 #include "resource/config_resource.h"
-#include "scene/scheduler_test_fixture.h"
+#include "scene/scheduler_testing.h"
 #include "scene/scheduler_unit.h"
 #include "tools/config_table_writer.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "foundation/math_scalar.h"
 #include "resource/resource_system.h"
 #include "scene/member_store.h"

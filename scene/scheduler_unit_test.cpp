@@ -7,7 +7,7 @@
 #include "foundation/math_quaternion.h"
 #include "resource/config_resource.h"
 #include "resource/resource_property.h"
-#include "scene/scheduler_test_fixture.h"
+#include "scene/scheduler_testing.h"
 #include "scene/unit_handle.h"
 #include "tools/config_table_writer.h"
 

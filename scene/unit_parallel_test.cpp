@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "app/fake_frame_clock.h"
+#include "foundation/fake_frame_clock.h"
 #include "app/skeleton_main.h"
 #include "scene/unit_handle.h"
 #include "scene/unit_system.h"

@@ -1,5 +1,5 @@
 // The three move passes over the lines.
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "scene/move_line_walk.h"
 #include "scene/unit_system.h"
 

@@ -1,6 +1,6 @@
 #include "scene/unit_system.h"
 
-#include "app/main_system.h"
+#include "foundation/main_system.h"
 #include "scene/move_line_walk.h"
 
 RK_REGISTER_CLASS(sUnit, cSystem)

@@ -4,7 +4,7 @@
 // one line's units over the job threads. A killed unit is skipped for one pass of its line and
 // deleted in the pass after, so no unit meets a freed unit in the frame of the kill; holders
 // that keep a unit across frames use cUnitHandle.
-#include "app/system.h"
+#include "foundation/system.h"
 #include "scene/unit.h"
 
 class MoveLineWalk;

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 #include "tools/archive_writer.h"

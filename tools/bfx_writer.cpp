@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "render/bfx_format.h"
+#include "render/shaders/bfx_format.h"
 
 namespace {
 

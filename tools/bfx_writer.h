@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bfx_file.h"
+#include "render/shaders/bfx_file.h"
 
 // False when the data cannot be written as a valid file (too many entries, bindings out of
 // group order, indexes past their tables).

@@ -3,7 +3,7 @@
 // (and OpenGL's DXT1 with one-bit alpha) read it. Interpolated colours are rounded to nearest.
 #include <array>
 
-#include "render/format.h"
+#include "render/device/pixel_format.h"
 
 namespace dxttest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/resources.h"
+#include "render/device/resources.h"
 
 struct GlslStageText {
     RdShaderStage stage;

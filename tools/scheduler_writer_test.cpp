@@ -7,7 +7,7 @@
 
 #include "foundation/memory_stream.h"
 #include "foundation/property.h"
-#include "foundation/test_temp_folder.h"
+#include "foundation/temp_folder_testing.h"
 #include "scene/scheduler_resource.h"
 #include "tools/content_builder.h"
 #include "tools/scheduler_source.h"

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "foundation/ascii_text.h"
-#include "render/bfx_format.h"
-#include "render/shader_builtins.h"
-#include "render/shader_hash.h"
+#include "render/shaders/bfx_format.h"
+#include "render/shaders/shader_builtins.h"
+#include "render/shaders/shader_hash.h"
 #include "tools/bfx_writer.h"
 #include "tools/glsl_source.h"
 #include "tools/glsl_validator.h"

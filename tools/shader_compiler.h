@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bfx_file.h"
+#include "render/shaders/bfx_file.h"
 
 class ShaderNameRegistry;
 

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "foundation/memory_stream.h"
-#include "foundation/test_temp_folder.h"
-#include "render/shader_hash.h"
-#include "render/shader_log.h"
+#include "foundation/temp_folder_testing.h"
+#include "render/shaders/shader_hash.h"
+#include "render/shaders/shader_log.h"
 #include "render/shader_resource.h"
 #include "render/shader_system.h"
 #include "resource/archive.h"

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "foundation/ascii_text.h"
-#include "render/bfx_file.h"
-#include "render/shader_hash.h"
-#include "render/shader_log.h"
-#include "render/shader_technique.h"
+#include "render/shaders/bfx_file.h"
+#include "render/shaders/shader_hash.h"
+#include "render/shaders/shader_log.h"
+#include "render/shaders/shader_technique.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "foundation/ascii_text.h"
-#include "render/shader_builtins.h"
-#include "render/shader_hash.h"
+#include "render/shaders/shader_builtins.h"
+#include "render/shaders/shader_hash.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "foundation/ascii_text.h"
-#include "render/bfx_format.h"
-#include "render/shader_types.h"
+#include "render/shaders/bfx_format.h"
+#include "render/shaders/shader_types.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // One texture level in its file form, from an 8-bit RGBA picture of that level's size.
 #include <vector>
 
-#include "render/format.h"
+#include "render/device/pixel_format.h"
 #include "tools/texture_pixels.h"
 
 // Whether the builder writes `format` from 8-bit pictures: the 8-bit and packed 16-bit colour

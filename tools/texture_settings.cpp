@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "render/tex_format.h"
+#include "render/textures/tex_format.h"
 
 namespace {
 

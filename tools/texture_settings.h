@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/format.h"
+#include "render/device/pixel_format.h"
 
 class TextureSettings {
 public:

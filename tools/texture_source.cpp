@@ -7,8 +7,8 @@
 #include <random>
 
 #include "foundation/memory_stream.h"
-#include "render/render_target_texture.h"
-#include "render/runtime_texture.h"
+#include "render/textures/render_target_texture.h"
+#include "render/textures/runtime_texture.h"
 #include "tools/texture_encode.h"
 #include "tools/texture_settings.h"
 #include "tools/texture_writer.h"

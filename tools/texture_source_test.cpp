@@ -9,10 +9,10 @@
 
 #include <stb_image_write.h>
 
-#include "foundation/test_temp_folder.h"
-#include "render/render_target_texture.h"
-#include "render/system_textures.h"
-#include "render/texture_test_fixture.h"
+#include "foundation/temp_folder_testing.h"
+#include "render/textures/render_target_texture.h"
+#include "render/textures/system_textures.h"
+#include "render/textures/texture_testing.h"
 #include "resource/resource_system.h"
 #include "tools/content_builder.h"
 #include "tools/dxt_test_decoder.h"

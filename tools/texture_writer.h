@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "render/tex_format.h"
+#include "render/textures/tex_format.h"
 
 struct TextureImage {
     u8 kind = tex::KIND_2D;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "render/texture_test_fixture.h"
+#include "render/textures/texture_testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/fatal.h"
 #include "render/gl/gl_shaders.h"
-#include "render/shader_interface.h"
+#include "render/device/shader_interface.h"
 
 namespace {
 

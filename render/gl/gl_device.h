@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/device_state.h"
+#include "render/device/device_state.h"
 #include "render/gl/gl_api.h"
 #include "render/gl/gl_formats.h"
 #include "render/gl/gl_platform.h"

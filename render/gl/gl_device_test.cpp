@@ -2,7 +2,7 @@
 // combinations, queries, gamma, resolves, reset, thread hand-over and the driver's answers.
 #include <thread>
 
-#include "render/gl/gl_test_scene.h"
+#include "render/gl/gl_scene_testing.h"
 
 namespace {
 

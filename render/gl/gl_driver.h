@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "render/device.h"
+#include "render/device/device.h"
 #include "render/gl/gl_api.h"
 #include "render/gl/gl_platform.h"
 

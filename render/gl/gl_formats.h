@@ -2,7 +2,7 @@
 // How each device format is stored and read in OpenGL: the internal format, the upload format
 // and type that match the format's memory layout, and the swizzle that gives the channels a
 // Direct3D 9 shader sees (missing colour channels read 1, luminance fills red, green and blue).
-#include "render/format.h"
+#include "render/device/pixel_format.h"
 #include "render/gl/gl_api.h"
 
 struct GlFormat {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "render/gl/gl_test_scene.h"
+#include "render/gl/gl_scene_testing.h"
 
 namespace {
 

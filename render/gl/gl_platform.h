@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/device_types.h"
+#include "render/device/device_types.h"
 
 class GlPlatform {
 public:

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "render/built_shaders_fixture.h"
-#include "render/gl/gl_render_system_fixture.h"
-#include "render/texture_host.h"
+#include "render/built_shaders_testing.h"
+#include "render/gl/gl_render_system_testing.h"
+#include "render/textures/texture_host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // reference goes.
 #include "render/gl/gl_api.h"
 #include "render/gl/gl_formats.h"
-#include "render/resources.h"
+#include "render/device/resources.h"
 
 class GlDevice;
 

@@ -3,6 +3,6 @@
 // text and the epilogue of the Direct3D 9 pixel rules. The shader compiler checks exactly this.
 #include <string>
 
-#include "render/resources.h"
+#include "render/device/resources.h"
 
 std::string glShaderText(RdShaderStage stage, const std::string& source);

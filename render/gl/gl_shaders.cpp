@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "foundation/fatal.h"
-#include "render/shader_interface.h"
+#include "render/device/shader_interface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "render/gl/gl_device.h"
-#include "render/shader_interface.h"
+#include "render/device/shader_interface.h"
 
 namespace {
 

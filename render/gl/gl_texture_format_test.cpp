@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "foundation/memory_stream.h"
-#include "render/gl/gl_test_scene.h"
-#include "render/texture_host.h"
-#include "render/texture_resource.h"
+#include "render/gl/gl_scene_testing.h"
+#include "render/textures/texture_host.h"
+#include "render/textures/texture_resource.h"
 #include "tools/dxt_test_decoder.h"
 #include "tools/texture_writer.h"
 

@@ -1,5 +1,5 @@
 // The PAM reader and writer the golden images use, and the comparison.
-#include "render/gl/golden_image.h"
+#include "render/gl/golden_image_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/fake_frame_clock.h"
-#include "app/main_system.h"
+#include "foundation/fake_frame_clock.h"
+#include "foundation/main_system.h"
 #include "foundation/memory_stream.h"
-#include "render/built_shaders_fixture.h"
-#include "render/gl/gl_render_system_fixture.h"
-#include "render/material_standard.h"
+#include "render/built_shaders_testing.h"
+#include "render/gl/gl_render_system_testing.h"
+#include "render/materials/material_standard.h"
 #include "render/render_system.h"
-#include "render/texture_resource.h"
-#include "render/trans_buffers.h"
+#include "render/textures/texture_resource.h"
+#include "render/commands/trans_buffers.h"
 #include "render/trans_draw_context.h"
 #include "render/trans_material_sink.h"
 #include "scene/unit_system.h"

@@ -2,14 +2,14 @@
 // shader archive, recorded and replayed on llvmpipe; golden images in render/gl/golden.
 #include <bit>
 
-#include "foundation/test_temp_folder.h"
-#include "render/gl/gl_test_scene.h"
+#include "foundation/temp_folder_testing.h"
+#include "render/gl/gl_scene_testing.h"
 #include "render/render_screen_quad.h"
-#include "render/screen_techniques.h"
+#include "render/shaders/screen_techniques.h"
 #include "render/shader_system.h"
-#include "render/trans_replay.h"
-#include "render/trans_sort.h"
-#include "render/trans_technique.h"
+#include "render/commands/trans_replay.h"
+#include "render/commands/trans_sort.h"
+#include "render/commands/trans_technique.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 #include "tools/content_builder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/device_state.h"
+#include "render/device/device_state.h"
 
 struct RdNullConfig {
     std::vector<RdDisplayMode> modes = {{1280, 720, 60, RdFormat::X8R8G8B8}}; // the first is the desktop

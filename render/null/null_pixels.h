@@ -1,6 +1,6 @@
 #pragma once
 // Pixel values in memory, for the null backend's clears.
-#include "render/format.h"
+#include "render/device/pixel_format.h"
 
 // The bytes of colour 0xAARRGGBB in `format` (up to 16); 0 when the format has no such packing.
 u32 nullPackColor(RdFormat format, u32 argb, u8 out[16]);

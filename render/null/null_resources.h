@@ -1,6 +1,6 @@
 #pragma once
 // Memory-only device objects.
-#include "render/resources.h"
+#include "render/device/resources.h"
 
 class NullBuffer final : public RdBuffer {
 public:

@@ -1,0 +1,3 @@
+#include "capture/capture_system.h"
+
+RK_REGISTER_CLASS(sCapture, cSystem)

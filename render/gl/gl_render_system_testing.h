@@ -1,0 +1,47 @@
+#pragma once
+// For the render system tests on OpenGL without a display: the render system on a headless
+// device, its frames, and the image it last presented.
+#include <gtest/gtest.h>
+
+#include "render/gl/gl_device.h"
+#include "render/gl/gl_driver.h"
+#include "render/gl/golden_image_testing.h"
+#include "render/render_system.h"
+
+namespace glrender {
+
+// Null (with a test failure) when there is no OpenGL 4.5 device to be had.
+inline sRender* makeRenderSystem()
+{
+    sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
+    auto* render = new sRender();
+    sRender::setDriverFactory(nullptr);
+    EXPECT_NE(render->device(), nullptr);
+    if (render->device())
+        return render;
+    delete render;
+    return nullptr;
+}
+
+inline void runFrames(sRender& render, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        render.beginFrame();
+        render.move();
+        render.endFrame();
+    }
+}
+
+inline GoldenImage presentedImage(sRender& render)
+{
+    GoldenImage image;
+    render.runOnDevice(
+        [](RdDevice& device, void* out) {
+            auto* p = static_cast<GoldenImage*>(out);
+            EXPECT_EQ(static_cast<GlDevice&>(device).readPresentedImage(&p->rgba, &p->width, &p->height), RdResult::Ok);
+        },
+        &image);
+    return image;
+}
+
+} // namespace glrender

@@ -1,0 +1,3 @@
+#include "render/prim_system.h"
+
+RK_REGISTER_CLASS(sPrim, cSystem)

@@ -1,0 +1,95 @@
+#include "render/shaders/shader_log.h"
+
+#include "foundation/stream.h"
+
+#include <cstring>
+
+namespace {
+
+u32 wordAt(const u8* data, size_t at)
+{
+    u32 v;
+    std::memcpy(&v, data + at, 4);
+    return v;
+}
+
+void putWord(std::vector<u8>& out, u32 v)
+{
+    const u8 bytes[4] = {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+} // namespace
+
+bool rdReadShaderLog(const u8* data, size_t size, std::vector<ShaderLogEntry>& out, std::string& error)
+{
+    out.clear();
+    if (size < slg::kHeaderSize || wordAt(data, 0) != slg::kMagic) {
+        error = "not a shader log";
+        return false;
+    }
+    if (wordAt(data, 4) != slg::kVersion) {
+        error = "shader log version " + std::to_string(wordAt(data, 4)) + " cannot be read";
+        return false;
+    }
+    const u64 count = wordAt(data, 8);
+    if (count > (size - slg::kHeaderSize) / slg::kEntrySize) {
+        error = "the " + std::to_string(count) + " entries run past the end of the shader log";
+        return false;
+    }
+    out.reserve(size_t(count));
+    for (u64 i = 0; i < count; ++i) {
+        const size_t at = slg::kHeaderSize + size_t(i) * slg::kEntrySize;
+        const u32 word = wordAt(data, at + 4);
+        out.push_back({wordAt(data, at), word & 0xFF, word >> 8});
+    }
+    return true;
+}
+
+bool rdWriteShaderLog(const std::vector<ShaderLogEntry>& entries, std::vector<u8>& out)
+{
+    out.clear();
+    putWord(out, slg::kMagic);
+    putWord(out, slg::kVersion);
+    putWord(out, u32(entries.size()));
+    putWord(out, 0);
+    for (const ShaderLogEntry& e : entries) {
+        if (e.pass > 0xFF || e.variation > 0xFFFFFF)
+            return false;
+        putWord(out, e.technique);
+        putWord(out, e.pass | e.variation << 8);
+    }
+    return true;
+}
+
+bool shaderLogRead(RkStream& stream, std::vector<ShaderLogEntry>* entries, std::string* error)
+{
+    entries->clear();
+    constexpr u64 kLargestLog = u64(slg::kHeaderSize) + u64(slg::kEntrySize) * (1u << 20);
+    u64 size = stream.getSize();
+    if (size > kLargestLog) {
+        if (error)
+            *error = "the file is larger than any shader log";
+        return false;
+    }
+    std::vector<u8> bytes(static_cast<size_t>(size));
+    if (size && stream.read(bytes.data(), bytes.size()) != bytes.size()) {
+        if (error)
+            *error = "the file could not be read";
+        return false;
+    }
+    std::string why;
+    if (!rdReadShaderLog(bytes.data(), bytes.size(), *entries, why)) {
+        entries->clear();
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
+}
+
+bool shaderLogWrite(RkStream& stream, const std::vector<ShaderLogEntry>& entries)
+{
+    std::vector<u8> bytes;
+    return rdWriteShaderLog(entries, bytes) && stream.write(bytes.data(), bytes.size()) == bytes.size();
+}

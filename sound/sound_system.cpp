@@ -1,0 +1,3 @@
+#include "sound/sound_system.h"
+
+RK_REGISTER_CLASS(sSoundN, cSystem)
