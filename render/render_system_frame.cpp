@@ -287,8 +287,7 @@ void sRender::replayFrame()
     }
     for (u32 p = 0; p < kPasses; ++p)
         mReplay->setPassEnabled(p, mPassProfile[p].mEnable);
-    static_assert(sizeof(ShaderSamplerState) == sizeof(TransSamplerState)); // the same four words
-    mReplay->setSamplerStates(reinterpret_cast<const TransSamplerState*>(mSamplerStates[mBuffer ^ 1]),
+    mReplay->setSamplerStates(mSamplerStates[mBuffer ^ 1],
                               kShaderMaxSamplerStates);
     mReplay->begin(targets);
     mReplay->replay(frame.commands.get(), frame.list.get(), frame.listCount);

@@ -15,7 +15,7 @@ bool empty(const RdRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 TransReplay::TransReplay(RdDevice& device) : mDevice(device) {}
 
-void TransReplay::setSamplerStates(const TransSamplerState* table, u32 count)
+void TransReplay::setSamplerStates(const ShaderSamplerState* table, u32 count)
 {
     mSamplerTable = table;
     mSamplerCount = table ? count : 0;

@@ -99,7 +99,7 @@ protected:
     {
         transSortKeys(trans.keys(), trans.tagCount(), scratch.data());
         TransReplay replay(*device);
-        replay.setSamplerStates(reinterpret_cast<const TransSamplerState*>(shaders->samplerStates()),
+        replay.setSamplerStates(shaders->samplerStates(),
                                 kShaderMaxSamplerStates);
         TransReplayTargets targets;
         targets.colorSurface = target;
