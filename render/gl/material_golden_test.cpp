@@ -40,7 +40,7 @@ struct LitView : RenderViewports {
     u32 blankColor() const override { return 0xFF000000; }
     void setup(u32, cTrans& trans) override
     {
-        const u32 width = 1280, height = 720;
+        const u32 width = sRender::sInstance->renderWidth(), height = sRender::sInstance->renderHeight();
         trans.setViewport({0, 0, width, height, 0.0f, 1.0f});
         if (trans.index() == 0) {
             trans.setPass(PASS_BEGIN);
@@ -139,7 +139,7 @@ TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)
     main.frameStep();
     BuiltShaders built;
     built.make();
-    sRender* render = glrender::makeRenderSystem();
+    sRender* render = glrender::makeRenderSystem(320, 180);
     ASSERT_NE(render, nullptr);
     while (!render->startupStep()) {
     }
@@ -172,28 +172,15 @@ TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)
     EXPECT_EQ(render->mPassProfile[PASS_SOLID].mMesh, 1u);
 
     const GoldenImage image = glrender::presentedImage(*render);
-    ASSERT_EQ(image.width, 1280u);
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 180u);
     // The background is the viewport's clear; the quad's centre is lit and textured.
     const u8* corner = &image.rgba[0];
     EXPECT_NEAR(corner[0], 0x20, 1);
     EXPECT_NEAR(corner[2], 0x40, 1);
-    const u8* centre = &image.rgba[(size_t(360) * 1280 + 640) * 4];
+    const u8* centre = &image.rgba[(size_t(90) * 320 + 160) * 4];
     EXPECT_GT(int(centre[0]) + centre[1] + centre[2], 3 * 0x40);
-    // Kept at a quarter of the size: 4 x 4 pixel averages.
-    GoldenImage small;
-    small.width = image.width / 4;
-    small.height = image.height / 4;
-    small.rgba.resize(size_t(small.width) * small.height * 4);
-    for (u32 y = 0; y < small.height; ++y)
-        for (u32 x = 0; x < small.width; ++x)
-            for (u32 c = 0; c < 4; ++c) {
-                u32 sum = 0;
-                for (u32 dy = 0; dy < 4; ++dy)
-                    for (u32 dx = 0; dx < 4; ++dx)
-                        sum += image.rgba[((size_t(y) * 4 + dy) * image.width + x * 4 + dx) * 4 + c];
-                small.rgba[(size_t(y) * small.width + x) * 4 + c] = u8((sum + 8) / 16);
-            }
-    EXPECT_EQ(goldenCheck("material_lit_textured", small, 4), "");
+    EXPECT_GOLDEN("material_lit_textured", image);
 
     // Textures go before the device they were made on, as the systems' order makes them go.
     delete units;

@@ -18,7 +18,6 @@ namespace {
 
 using namespace gltest;
 
-constexpr int kTolerance = 3;
 
 u32 pattern(u32 x, u32 y) { return 0xFF000000 | (x * 4) << 16 | (y * 4) << 8 | ((x ^ y) * 4); }
 
@@ -143,7 +142,7 @@ TEST_F(ScreenTechniques, ClearFillsTheTargetWithTheScreenColour)
     for (u32 y = 0; y < kSize; ++y)
         for (u32 x = 0; x < kSize; ++x)
             ASSERT_TRUE(near(0xFF4080BF, pixel(image, x, y), 1)) << x << ", " << y;
-    EXPECT_EQ(goldenCheck("screen_clear", image, kTolerance), "");
+    EXPECT_GOLDEN("screen_clear", image);
 }
 
 TEST_F(ScreenTechniques, CopyPutsEveryTexelOnItsPixelAndTints)
@@ -172,7 +171,7 @@ TEST_F(ScreenTechniques, CopyPutsEveryTexelOnItsPixelAndTints)
     const u32 p = pattern(40, 20);
     const u32 expected = 0xFF000000 | ((p >> 16 & 255) / 2) << 16 | (p & 0xFF00) | (p & 255) / 4;
     EXPECT_TRUE(near(expected, pixel(image, 40, 20), 1));
-    EXPECT_EQ(goldenCheck("screen_copy_tinted", image, kTolerance), "");
+    EXPECT_GOLDEN("screen_copy_tinted", image);
 }
 
 } // namespace
