@@ -210,9 +210,10 @@ TEST_F(RenderSystem, TexturesAreMadeOnTheRenderingThreadFromAnyThreadAndGoAfterT
                 [](RdDevice& device, void* p) {
                     auto* a = static_cast<Ask*>(p);
                     a->thread = platform::currentThreadId();
-                    if (!a->texture)
+                    if (!a->texture) {
                         EXPECT_EQ(device.createTexture(8, 8, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed, &a->texture),
                                   RdResult::Ok);
+                    }
                 },
                 &ask);
     });
