@@ -317,5 +317,9 @@ private:
     bool mStoreFrame = false;
     bool mStartupDone = false;
     f32 mRenderFps = 0.0f;
+    // Written by the replay on the rendering thread, published by endFrame.
+    TransPassCounters mReplayCounters[kPasses] = {};
+    bool mReplayPassEnabled[kPasses] = {};
+    f32 mReplayRate = 0.0f;
     bool mPresentLost = false;
 };

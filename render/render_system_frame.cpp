@@ -53,6 +53,9 @@ void sRender::beginFrame()
     mInFlight = true;
     mParallelThisFrame = mParallelRendering;
     mReplayThisFrame = mDevice && !mDisableRendering && mPending == 0;
+    // The replay reads its own copy of the pass switches, which the tool menu may change meanwhile.
+    for (u32 p = 0; p < kPasses; ++p)
+        mReplayPassEnabled[p] = mPassProfile[p].mEnable;
     if (mReplayThisFrame && mParallelThisFrame)
         mThread.post(replayTask, this);
 }
@@ -286,15 +289,16 @@ void sRender::replayFrame()
         rdCheck(d.clear(0, nullptr, RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, 0, 1.0f, 0), "clear(color)");
     }
     for (u32 p = 0; p < kPasses; ++p)
-        mReplay->setPassEnabled(p, mPassProfile[p].mEnable);
+        mReplay->setPassEnabled(p, mReplayPassEnabled[p]);
     mReplay->setSamplerStates(mSamplerStates[mBuffer ^ 1],
                               kShaderMaxSamplerStates);
     mReplay->begin(targets);
     mReplay->replay(frame.commands.get(), frame.list.get(), frame.listCount);
     mReplay->end();
+    // Kept on this thread; the main thread publishes them once it has joined the replay.
     for (u32 p = 0; p < kPasses; ++p)
-        mPassProfile[p].setCounters(mReplay->counters(p));
-    mRenderFps = renderReplayRate(platform::counterNow() - start, platform::counterFrequency(), mRenderFps);
+        mReplayCounters[p] = mReplay->counters(p);
+    mReplayRate = renderReplayRate(platform::counterNow() - start, platform::counterFrequency(), mReplayRate);
 }
 
 // ---- finish
@@ -320,6 +324,11 @@ void sRender::endFrame()
         else if (mReplayThisFrame)
             mThread.run(replayTask, this); // one processor: the replay runs now, before the present
         mInFlight = false;
+        if (mReplayThisFrame) {
+            for (u32 p = 0; p < kPasses; ++p)
+                mPassProfile[p].setCounters(mReplayCounters[p]);
+            mRenderFps = mReplayRate;
+        }
     }
     mThread.run(presentTask, this);
     if (mPresentLost)

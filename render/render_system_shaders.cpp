@@ -122,15 +122,17 @@ void sRender::refreshShaderTables()
     mShared.defaults = mDefaults.get();
     // The scene values the shader system sets for this buffer are the slots that differ from its
     // defaults; found once here, set at every scene start.
+    // Only published slots are read: a file on the loader thread may be adding the next one.
     const ShaderValueTable& defaults = shaders->defaults();
-    ShaderValueTable values = defaults;
+    ShaderValueTable values{};
+    std::copy_n(defaults.begin(), count, values.begin());
     shaders->primeRecorder(values, mBuffer);
     mSceneValues.clear();
     for (u32 slot = 0; slot < count; ++slot)
         if (!(values[slot] == defaults[slot]))
             mSceneValues.push_back({slot, shaders->parameter(slot).mType, values[slot]});
     // The replay of the other buffer reads its own copy while this one is written.
-    std::copy_n(shaders->samplerStates(), kShaderMaxSamplerStates, mSamplerStates[mBuffer]);
+    std::copy_n(shaders->samplerStates(), shaders->samplerStateCount(), mSamplerStates[mBuffer]);
 }
 
 void sRender::primeRecorder(cTrans& trans, void* self)
