@@ -4,9 +4,6 @@
 // reads; only the light comes from the test.
 #include <gtest/gtest.h>
 
-#include "foundation/fake_frame_clock.h"
-#include "foundation/main_system.h"
-#include "render/built_shaders_testing.h"
 #include "render/camera_cut_bake.h"
 #include "render/camera_system.h"
 #include "render/free_camera.h"
@@ -33,22 +30,13 @@ u32 pixel(const GoldenImage& image, u32 x, u32 y) // 0xRRGGBB
 
 TEST(CameraGolden, TheLitSurfaceThroughTwoViewportsFromTwoCameras)
 {
-    FakeFrameClock clock;
-    sMain main(&clock);
-    main.frameStep();
-    BuiltShaders built;
-    built.make();
-    sRender* render = glrender::makeRenderSystem(320, 180);
-    ASSERT_NE(render, nullptr);
-    while (!render->startupStep()) {
-    }
+    LitSurfaceStage stage;
+    ASSERT_TRUE(stage.make());
+    sRender* render = stage.render;
     auto* units = new sUnit();
     auto* cameras = new sCamera();
     cameras->mBlankColor = 0xFF506070;
-
-    LitSurface surface;
-    surface.make(*render);
-    tLitQuad* quad = surface.quad();
+    tLitQuad* quad = stage.surface.quad();
     quad->mLights = true;
     ASSERT_TRUE(units->addUnit(quad, 2));
 
@@ -106,9 +94,6 @@ TEST(CameraGolden, TheLitSurfaceThroughTwoViewportsFromTwoCameras)
 
     delete units;
     delete cameras;
-    surface.release(built);
-    built.reset();
-    delete render;
 }
 
 } // namespace

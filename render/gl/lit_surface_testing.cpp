@@ -8,6 +8,7 @@
 #include "foundation/memory_stream.h"
 #include "render/built_shaders_testing.h"
 #include "render/commands/trans_buffers.h"
+#include "render/gl/gl_render_system_testing.h"
 #include "render/materials/material_standard.h"
 #include "render/render_system.h"
 #include "render/shader_system.h"
@@ -132,4 +133,25 @@ void LitSurface::release(BuiltShaders& built)
         built.resources->release(texture);
     material = nullptr;
     texture = nullptr;
+}
+
+bool LitSurfaceStage::make()
+{
+    main.frameStep();
+    built.make();
+    render = glrender::makeRenderSystem(320, 180);
+    if (!render)
+        return false;
+    while (!render->startupStep()) {
+    }
+    surface.make(*render);
+    return true;
+}
+
+LitSurfaceStage::~LitSurfaceStage()
+{
+    // Textures go before the device they were made on, as the systems' order makes them go.
+    surface.release(built);
+    built.reset();
+    delete render;
 }

@@ -5,9 +5,6 @@
 
 #include <cmath>
 
-#include "foundation/fake_frame_clock.h"
-#include "foundation/main_system.h"
-#include "render/built_shaders_testing.h"
 #include "render/gl/gl_render_system_testing.h"
 #include "render/gl/lit_surface_testing.h"
 #include "render/render_system.h"
@@ -49,22 +46,13 @@ struct LitView : RenderViewports {
 
 TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)
 {
-    FakeFrameClock clock;
-    sMain main(&clock);
-    main.frameStep();
-    BuiltShaders built;
-    built.make();
-    sRender* render = glrender::makeRenderSystem(320, 180);
-    ASSERT_NE(render, nullptr);
-    while (!render->startupStep()) {
-    }
+    LitSurfaceStage stage;
+    ASSERT_TRUE(stage.make());
+    sRender* render = stage.render;
     LitView view;
     render->setViewports(&view);
-
-    LitSurface surface;
-    surface.make(*render);
     auto* units = new sUnit();
-    ASSERT_TRUE(units->addUnit(surface.quad(), 0));
+    ASSERT_TRUE(units->addUnit(stage.surface.quad(), 0));
     units->move();
     units->move();
     glrender::runFrames(*render, 3);
@@ -80,12 +68,7 @@ TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)
     const u8* centre = &image.rgba[(size_t(90) * 320 + 160) * 4];
     EXPECT_GT(int(centre[0]) + centre[1] + centre[2], 3 * 0x40);
     EXPECT_GOLDEN("material_lit_textured", image);
-
-    // Textures go before the device they were made on, as the systems' order makes them go.
     delete units;
-    surface.release(built);
-    built.reset();
-    delete render;
 }
 
 } // namespace
