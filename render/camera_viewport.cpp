@@ -6,6 +6,7 @@
 #include "foundation/property.h"
 #include "render/camera_unit.h"
 #include "render/textures/render_target_texture.h"
+#include "resource/resource_property.h"
 #include "resource/resource_system.h"
 
 constinit RkClassInfo CameraViewport::sClassInfo{};
@@ -189,15 +190,7 @@ void CameraViewport::addProperties(RkPropertyList& list)
     list.add("mClearColor", RK_PT_COLOR, &mClearColor, this);
     list.add("mClearZ", RK_PT_F32, &mClearZ, this);
     list.add("mClearStencil", RK_PT_U32, &mClearStencil, this);
-    list.addAccessor(
-        "mpRenderTarget", rkResourcePropertyType(), 0, this,
-        [](RkObject* o, void* out) { *static_cast<cResource**>(out) = static_cast<V*>(o)->mpRenderTarget; },
-        [](RkObject* o, const void* in) {
-            cResource* resource = *static_cast<cResource* const*>(in);
-            rRenderTargetTexture* target = rkCast<rRenderTargetTexture>(resource);
-            if (target || !resource)
-                static_cast<V*>(o)->setRenderTarget(target);
-        });
+    rkAddResourceMember(list, "mpRenderTarget", &mpRenderTarget, this);
     list.addGroupEnd();
     list.addGroup("ToneMap");
     list.add("mToneMapType", RK_PT_U32, &mToneMapType, this);

@@ -15,6 +15,7 @@
 #include "render/null/null_device.h"
 #include "render/render_blank_area.h"
 #include "render/render_system.h"
+#include "render/textures/render_target_texture.h"
 #include "render/trans_draw_context.h"
 #include "scene/unit_system.h"
 
@@ -362,6 +363,38 @@ TEST_F(CameraFrames, EveryDrawableViewportIsASceneSeenThroughItsCamera)
     EXPECT_EQ(tCameraProbe::sSeen[0].scene, 0u);
 }
 
+TEST_F(CameraFrames, AViewportDrawsIntoItsRenderTarget)
+{
+    auto* target = new rRenderTargetTexture();
+    rRenderTargetTexture::Desc desc;
+    desc.width = 64;
+    desc.height = 32;
+    ASSERT_TRUE(target->make(desc)) << target->lastError();
+    Viewport& v = cameras->viewport(5);
+    v.mActive = true;
+    v.mAttr = Viewport::ATTR_CLEAR_COLOR | Viewport::ATTR_FIT_ASPECT; // not the main screen
+    v.mMode = Viewport::LAYOUT_RIGHT;
+    v.mClearColor = 0xFF00FF00;
+    v.setCamera(left);
+    EXPECT_FALSE(cameras->viewportActive(5)); // nowhere to draw yet
+    v.setRenderTarget(target);
+    frame();
+    device().clearTrace();
+    frame();
+    ASSERT_EQ(tCameraProbe::sSeen.size(), 2u);
+    EXPECT_EQ(tCameraProbe::sSeen[0].viewport.x, 32u);
+    EXPECT_EQ(tCameraProbe::sSeen[0].viewport.width, 32u);
+    EXPECT_FLOAT_EQ(left->mAspect, 1.0f);
+    const std::vector<std::string>& trace = device().trace();
+    EXPECT_EQ(countOf(trace, "setRenderTarget(0, 64x32)"), 1u);
+    EXPECT_EQ(countOf(trace, "setScissorRect(32, 0, 64, 32)"), 1u);
+    EXPECT_EQ(countOf(trace, "clear(1, 0x1, 0xFF00FF00"), 1u);
+    // The frame itself is all blank: no viewport covers it.
+    EXPECT_EQ(countOf(trace, "clear(1, 0x7, 0xFF000000, 1, 0)"), 1u);
+    v.setRenderTarget(nullptr);
+    delete target;
+}
+
 TEST_F(CameraFrames, DegenerateCamerasStillGiveFiniteMatrices)
 {
     Viewport& v = cameras->viewport(0);
@@ -402,6 +435,17 @@ TEST_F(CameraFrames, DegenerateCamerasStillGiveFiniteMatrices)
     EXPECT_FALSE(cameras->viewportActive(0));
     EXPECT_EQ(left->mAspect, 1.5f);
     EXPECT_TRUE(rkIsFinite(v.projection()));
+
+    // A sub-pixel offset shifts the picture by parts of a pixel of the region (+y down).
+    v.mMode = Viewport::LAYOUT_FULL;
+    cameras->setSubPixelOffset(0.5f, -0.25f);
+    cameras->move();
+    const RkMatrix44 plain = left->projectionMatrix();
+    EXPECT_FLOAT_EQ(v.projection().m[2][0], plain.m[2][0] - 2 * 0.5f / 1280);
+    EXPECT_FLOAT_EQ(v.projection().m[2][1], plain.m[2][1] - 2 * 0.25f / 720);
+    const RkVec3 centre = rkTransformCoord({0, 0, -10}, v.projection());
+    EXPECT_NEAR(centre.x * 640, 0.5f, 1e-3f);  // half a pixel to the right
+    EXPECT_NEAR(centre.y * 360, 0.25f, 1e-3f); // a quarter pixel up
 }
 
 } // namespace

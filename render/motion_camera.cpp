@@ -5,6 +5,7 @@
 #include "foundation/math_quaternion.h"
 #include "foundation/math_view.h"
 #include "foundation/property.h"
+#include "resource/resource_property.h"
 #include "resource/resource_system.h"
 
 RK_REGISTER_CLASS(uMotionCamera, uCamera)
@@ -68,17 +69,8 @@ RkMatrix44 uMotionCamera::projectionMatrix() const
 void uMotionCamera::addProperties(RkPropertyList& list)
 {
     uCamera::addProperties(list);
-    using U = uMotionCamera;
     list.addGroup("Resource");
-    list.addAccessor(
-        "mpCameraList", rkResourcePropertyType(), 0, this,
-        [](RkObject* o, void* out) { *static_cast<cResource**>(out) = static_cast<U*>(o)->mpCameraList; },
-        [](RkObject* o, const void* in) {
-            cResource* resource = *static_cast<cResource* const*>(in);
-            rCameraList* list = rkCast<rCameraList>(resource);
-            if (list || !resource)
-                static_cast<U*>(o)->setCameraList(list);
-        });
+    rkAddResourceMember(list, "mpCameraList", &mpCameraList, this);
     list.addGroupEnd();
     list.addGroup("Motion");
     list.add("mCut", RK_PT_U32, &mCut, this);
