@@ -6,6 +6,7 @@
 #include "render/shader_system.h"
 #include "foundation/main_system.h"
 #include "platform/clock.h"
+#include "render/render_blank_area.h"
 #include "render/render_gamma.h"
 #include "render/render_rate.h"
 #include "render/render_system.h"
@@ -116,11 +117,13 @@ void sRender::recordFrame()
     splitMemory();
     u32 n = mRecorderCount;
 
-    bool viewports = false;
+    RdRect covered[RenderViewports::kViewports];
+    u32 coveredCount = 0;
     for (u32 v = 0; v < RenderViewports::kViewports; ++v) {
         if (!mViewports->active(v))
             continue;
-        viewports = true;
+        if (mViewports->screenRegion(v, &covered[coveredCount]))
+            ++coveredCount;
         u32 scene = mViewports->scene(v) & 7;
         for (u32 r = 0; r < n; ++r) {
             mTrans[r].beginScene(scene, v);
@@ -130,7 +133,7 @@ void sRender::recordFrame()
     }
     for (u32 r = 0; r < n; ++r)
         mTrans[r].beginScene(TRANS_SCREEN_SCENE, 0);
-    recordScreen(mTrans[0], !viewports, mViewports->blankColor());
+    recordScreen(mTrans[0], covered, coveredCount, mViewports->blankColor());
 
     FrameBuffer& frame = mFrames[mBuffer];
     if (frame.vertices)
@@ -175,16 +178,22 @@ void sRender::recordUnits(u32 scene)
         &recording, mParallelTrans, mDynamicTrans);
 }
 
-void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
+void sRender::recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
     if (!t.mpScreenTexture)
         return;
     trans.setPass(PASS_BEGIN);
     trans.recordTarget({});
-    if (blank) {
-        // No viewport drew: the whole frame is the area no viewport covers.
-        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0);
+    // What no viewport covers shows the blank colour. The last viewport's scissor may still be
+    // set on the frame, so the whole frame is opened first.
+    const RdRect frameRect{0, 0, s32(renderWidth()), s32(renderHeight())};
+    renderUncoveredRects(frameRect, covered, coveredCount, mBlankRects);
+    if (!mBlankRects.empty())
+        trans.recordScissor(frameRect);
+    for (size_t i = 0; i < mBlankRects.size(); i += cTrans::kMaxClearRects) {
+        const u32 n = u32(std::min<size_t>(cTrans::kMaxClearRects, mBlankRects.size() - i));
+        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0, &mBlankRects[i], n);
     }
     cTrans::Texture* frame = t.mpScreenTexture;
     if (mMsaaMode == RENDER_MSAA_DF2X && t.mpScreenPrevTexture) {

@@ -1,8 +1,15 @@
 #include "render/trans_material_sink.h"
 
+#include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/shader_system.h"
 #include "render/textures/texture_resource.h"
+
+TransMaterialSink::TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders)
+    : TransMaterialSink(trans, render, shaders,
+                        sCamera::sInstance && sCamera::sInstance->fogActive(trans.viewportIndex()))
+{
+}
 
 TransMaterialSink::TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog)
     : mTrans(trans), mRender(render), mShaders(shaders), mFog(fog)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
+#include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
@@ -40,6 +41,10 @@ const Converter kConverters[] = {
     {".sdl.xml", ".sdl",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildScheduler(source, out, error);
+     }},
+    {".lcm.txt", ".lcm",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildCameraList(source, out, error);
      }},
     {".bfx.txt", ".bfx",
      [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {

@@ -14,6 +14,7 @@
 
 #include "foundation/object.h"
 #include "render/device/device_types.h"
+#include "render/commands/trans_camera.h"
 #include "render/commands/trans_records.h"
 #include "render/commands/trans_words.h"
 
@@ -54,6 +55,8 @@ public:
         u32 renderWidth = 1280, renderHeight = 720, renderSamples = 0;
         // Scales a camera's depth units (see depthScale()).
         f32 persRate = 0.5f;
+        // The shader system's slots of the camera parameters (-1: not registered).
+        s32 cameraSlots[TRANS_CAMERA_PARAMS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     };
 
     // One frame's memory for this recorder; the render system fills it at the frame split.
@@ -87,6 +90,9 @@ public:
     };
     struct Target {
         TextureBase* color = nullptr; // null: the render system's colour surface
+        // A device texture the render system did not make (a loaded render target), in place of
+        // `color`; its owner keeps it alive until the frames drawing into it have been replayed.
+        RdTexture* deviceColor = nullptr;
         u32 level = 0;
         RdCubeFace face = RdCubeFace::PositiveX;
         bool depth = true;            // with a D24S8 depth surface
@@ -140,7 +146,13 @@ public:
     u32 drawState() const { return mBlock->drawState; }
     void setDrawState(u32 word) { mBlock->drawState = word; }
 
-    // ---- viewport and depth units
+    // ---- camera, viewport and depth units
+    // The camera of the current state block: the record, the depth scale of its projection and,
+    // through the shared camera slots, the view, projection, their product, the inverses and
+    // the previous frame's matrices as shader parameters. Sub-scenes start with their parent's
+    // record (and set their own camera when they look elsewhere).
+    void setCamera(const TransCamera& camera);
+    const TransCamera& camera() const { return mBlock->camera; }
     void setViewport(const RdViewport& viewport) { mBlock->viewport = viewport; }
     const RdViewport& viewport() const { return mBlock->viewport; }
     // The vertical scale of the camera's projection: depth units become 1 / (persRate * it).
@@ -205,6 +217,7 @@ private:
         u32 drawState = DS_DEFAULT;
         u8 sceneKind = 1;
         f32 depthScale = 1.0f;
+        TransCamera camera;
         RdViewport viewport{0, 0, 1280, 720, 0.0f, 1.0f};
         Technique* technique = nullptr;
         u32 pass = 0, variation = 0;
