@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/binary_view.h"
 #include "foundation/binary_writer.h"
 #include "foundation/stream.h"
 #include "render/camera_list_format.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr u64 kMaxFileSize = 64u << 20;
 
-std::string number(u64 value) { return std::to_string(value); }
-
 bool finite(const RkVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What is wrong with frame `f` of cut `c`, or nothing. Orientations are normalised here.
@@ -24,9 +23,9 @@ std::string checkFrame(rCameraList::Frame& frame, u32 c, u32 f)
     RkQuat& q = frame.orientation;
     const f32 length = std::sqrt(rkDot(q, q));
     if (!finite(frame.position) || !finite(frame.target) || !std::isfinite(length) || !std::isfinite(frame.fov))
-        return "cut " + number(c) + ", frame " + number(f) + ": a value is not a finite number";
+        return "cut " + rkNumberText(c) + ", frame " + rkNumberText(f) + ": a value is not a finite number";
     if (length < kRkEpsilon)
-        return "cut " + number(c) + ", frame " + number(f) + ": the orientation is not a rotation";
+        return "cut " + rkNumberText(c) + ", frame " + rkNumberText(f) + ": the orientation is not a rotation";
     q = {q.x / length, q.y / length, q.z / length, q.w / length};
     return {};
 }
@@ -34,10 +33,10 @@ std::string checkFrame(rCameraList::Frame& frame, u32 c, u32 f)
 std::string checkCuts(std::vector<rCameraList::Cut>& cuts)
 {
     if (cuts.size() > lcm::kMaxCuts)
-        return number(cuts.size()) + " cuts, more than " + number(lcm::kMaxCuts);
+        return rkNumberText(cuts.size()) + " cuts, more than " + rkNumberText(lcm::kMaxCuts);
     for (u32 c = 0; c < cuts.size(); ++c) {
         if (cuts[c].frames.size() > lcm::kMaxFrames)
-            return "cut " + number(c) + " has more than " + number(lcm::kMaxFrames) + " frames";
+            return "cut " + rkNumberText(c) + " has more than " + rkNumberText(lcm::kMaxFrames) + " frames";
         for (u32 f = 0; f < cuts[c].frames.size(); ++f)
             if (std::string why = checkFrame(cuts[c].frames[f], c, f); !why.empty())
                 return why;
@@ -50,72 +49,60 @@ std::string checkCuts(std::vector<rCameraList::Cut>& cuts)
 // Reads the whole file into cuts, checking every count and offset against its size.
 class rCameraList::Parser {
 public:
-    Parser(const std::vector<u8>& bytes, std::vector<Cut>& cuts) : b(bytes.data()), size(bytes.size()), out(cuts) {}
+    Parser(const std::vector<u8>& bytes, std::vector<Cut>& cuts) : b(bytes), out(cuts) {}
 
     std::string run()
     {
-        if (size < lcm::kHeaderSize || u32At(0) != lcm::kMagic)
+        if (!b.has(0, lcm::kHeaderSize) || b.u32At(0) != lcm::kMagic)
             return "not a camera list";
-        if (u16At(4) != lcm::kVersion)
-            return "version " + number(u16At(4)) + " cannot be read (only " + number(lcm::kVersion) + ")";
-        const u32 count = u16At(6);
+        if (b.u16At(4) != lcm::kVersion)
+            return "version " + rkNumberText(b.u16At(4)) + " cannot be read (only " + rkNumberText(lcm::kVersion) + ")";
+        const u32 count = b.u16At(6);
         if (count > lcm::kMaxCuts)
-            return number(count) + " cuts, more than " + number(lcm::kMaxCuts);
-        if (!has(lcm::kHeaderSize, u64(count) * 4))
-            return "the table of " + number(count) + " cuts runs past the end of the file";
+            return rkNumberText(count) + " cuts, more than " + rkNumberText(lcm::kMaxCuts);
+        if (!b.hasRecords(lcm::kHeaderSize, count, 4))
+            return "the table of " + rkNumberText(count) + " cuts runs past the end of the file";
         out.resize(count);
         for (u32 c = 0; c < count; ++c)
-            if (std::string why = cut(c, u32At(lcm::kHeaderSize + 4 * u64(c))); !why.empty())
-                return "cut " + number(c) + ": " + why;
+            if (std::string why = cut(c, b.u32At(lcm::kHeaderSize + 4 * u64(c))); !why.empty())
+                return "cut " + rkNumberText(c) + ": " + why;
         return {};
     }
 
 private:
-    bool has(u64 at, u64 count) const { return at <= size && count <= size - at; }
-    u32 u32At(u64 at) const { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
-    u16 u16At(u64 at) const { return u16(b[at] | b[at + 1] << 8); }
-    f32 f32At(u64 at) const
-    {
-        const u32 bits = u32At(at);
-        f32 value;
-        std::memcpy(&value, &bits, 4);
-        return value;
-    }
-
     std::string cut(u32 c, u32 at)
     {
         if (at == 0)
             return {}; // an empty cut
-        if (!has(at, lcm::kCutRecordSize))
+        if (!b.has(at, lcm::kCutRecordSize))
             return "its record lies outside the file";
-        const u32 frames = u32At(at);
+        const u32 frames = b.u32At(at);
         if (frames == 0)
             return "it has no frames";
         if (frames > lcm::kMaxFrames)
-            return number(frames) + " frames, more than " + number(lcm::kMaxFrames);
+            return rkNumberText(frames) + " frames, more than " + rkNumberText(lcm::kMaxFrames);
         u64 arrays[4];
         static const char* const kNames[4] = {"positions", "targets", "orientations", "fields of view"};
         for (u32 a = 0; a < 4; ++a) {
-            arrays[a] = u32At(at + 12 + 4 * a);
-            if (!has(arrays[a], u64(frames) * lcm::kEntrySizes[a]))
+            arrays[a] = b.u32At(at + 12 + 4 * a);
+            if (!b.hasRecords(arrays[a], frames, lcm::kEntrySizes[a]))
                 return std::string("its array of ") + kNames[a] + " runs past the end of the file";
         }
         Cut& cut = out[c];
-        cut.fovType = u32At(at + 4);
+        cut.fovType = b.u32At(at + 4);
         cut.frames.resize(frames);
         for (u32 f = 0; f < frames; ++f) {
             Frame& frame = cut.frames[f];
             const u64 p = arrays[0] + 12 * u64(f), t = arrays[1] + 12 * u64(f), q = arrays[2] + 16 * u64(f);
-            frame.position = {f32At(p), f32At(p + 4), f32At(p + 8)};
-            frame.target = {f32At(t), f32At(t + 4), f32At(t + 8)};
-            frame.orientation = {f32At(q), f32At(q + 4), f32At(q + 8), f32At(q + 12)};
-            frame.fov = f32At(arrays[3] + 4 * u64(f));
+            frame.position = {b.f32At(p), b.f32At(p + 4), b.f32At(p + 8)};
+            frame.target = {b.f32At(t), b.f32At(t + 4), b.f32At(t + 8)};
+            frame.orientation = {b.f32At(q), b.f32At(q + 4), b.f32At(q + 8), b.f32At(q + 12)};
+            frame.fov = b.f32At(arrays[3] + 4 * u64(f));
         }
         return {};
     }
 
-    const u8* b;
-    u64 size;
+    const RkBinaryView b;
     std::vector<Cut>& out;
 };
 
@@ -136,12 +123,10 @@ bool rCameraList::fail(std::string why)
 bool rCameraList::load(RkStream& stream)
 {
     clear();
-    const u64 size = stream.getSize();
-    if (size > kMaxFileSize)
-        return fail("the file is too large");
-    std::vector<u8> bytes(size_t(size), 0);
-    if (size && stream.read(bytes.data(), bytes.size()) != bytes.size())
-        return fail("the file could not be read");
+    std::vector<u8> bytes;
+    std::string error;
+    if (!rkReadWholeStream(stream, kMaxFileSize, bytes, error))
+        return fail(error);
     std::vector<Cut> cuts;
     if (std::string why = Parser(bytes, cuts).run(); !why.empty())
         return fail(why);
