@@ -8,17 +8,13 @@
 
 #include "render/commands/trans_texture.h"
 #include "render/render_system.h"
+#include "ui/font_cells.h"
 #include "ui/font_faces.h"
 #include "ui/font_system.h"
 #include "ui/glyph_rasterizer.h"
 #include "ui/runtime_charset.h"
 
 namespace {
-
-u32 cellsFor(u32 width, u32 height, u32 size, u8 storageType)
-{
-    return (width / size) * (height / size) * (storageType == fnt::STORAGE_FOUR_PAGES ? 4 : 1);
-}
 
 // The glyph filter: a weighted 3 x 3 blur with gain, limited to 255.
 void bloom(const u8* in, u8* out, u32 size, f32 gain)
@@ -80,17 +76,8 @@ bool sFont::generate(Generator& g)
             }
         if (!slot)
             break; // the characters not made yet have no glyphs
-        // Halve the height, then the width, and so on, while the smaller texture still holds
-        // everything left.
-        u32 width = sideMax, height = sideMax;
-        u32 cells = cellsFor(width, height, size, g.mStorageType);
-        for (bool heightNext = true; width > 127 && height > 127 && remaining < cells; heightNext = !heightNext) {
-            const u32 w = heightNext ? width : width / 2, h = heightNext ? height / 2 : height;
-            const u32 c = cellsFor(w, h, size, g.mStorageType);
-            if (w > 127 && h > 127 && c < remaining)
-                break;
-            width = w, height = h, cells = c;
-        }
+        u32 width, height, cells;
+        fontFitTexture(sideMax, size, g.mStorageType, remaining, &width, &height, &cells);
         if (cells == 0)
             break;
         const u32 count = std::min(cells, remaining);
@@ -112,7 +99,7 @@ bool sFont::fillRuntimeSlot(RuntimeTexture& slot, const Generator& g, GlyphRaste
     slot.mCodeType = g.mCodeType;
     slot.mProportional = true;
     const u32 perPage = slot.cellsPerPage();
-    slot.mGlyphCapacity = perPage * (g.mStorageType == fnt::STORAGE_FOUR_PAGES ? 4 : 1);
+    slot.mGlyphCapacity = fontTextureCells(width, height, size, g.mStorageType);
     slot.mTable.clear();
     slot.mTable.reserve(slot.mGlyphCapacity);
 
@@ -139,7 +126,6 @@ bool sFont::fillRuntimeSlot(RuntimeTexture& slot, const Generator& g, GlyphRaste
         std::fill(cell.begin(), cell.end(), 0);
         u32 advance = 0;
         rasterizer.render(ch.unicode, size, 2, cell.data(), &advance);
-        glyph.width = u8(advance & 0xFF);
         const u8* coverage = cell.data();
         if (g.mFilterEnable) {
             bloom(cell.data(), filtered.data(), size, g.mFilterBloom);
@@ -147,22 +133,8 @@ bool sFont::fillRuntimeSlot(RuntimeTexture& slot, const Generator& g, GlyphRaste
         }
         s32 left, top;
         slot.cellOrigin(glyph.cell, &left, &top);
-        const u32 shift = g.mStorageType == fnt::STORAGE_FOUR_PAGES ? 8u * (glyph.page - 1) : 24;
-        u32 rightmost = 0;
-        for (u32 y = 0; y < size; ++y)
-            for (u32 x = 0; x < size; ++x) {
-                const u32 v = coverage[y * size + x];
-                if (v)
-                    rightmost = std::max(rightmost, x);
-                u32& texel = texels[size_t(top + y) * width + u32(left) + x];
-                if (g.mStorageType == fnt::STORAGE_FOUR_PAGES)
-                    texel = (texel & ~(0xFFu << shift)) | v << shift;
-                else
-                    texel = v << 24 | 0xFFFFFF;
-            }
-        // A glyph drawn past its advance keeps all of its ink.
-        if (glyph.width != 0 && rightmost != 0 && glyph.width < rightmost + 1)
-            glyph.width = u8(std::min<u32>(rightmost + 1, 255));
+        fontStoreCell(texels.data(), width, u32(left), u32(top), coverage, size, g.mStorageType, glyph.page);
+        glyph.width = fontGlyphWidth(coverage, size, advance);
     }
 
     if (sRender* render = sRender::sInstance) {
