@@ -111,6 +111,11 @@ public:
     // No memory at all: every record is dropped (a recorder that is not used this frame).
     void clearFrame();
     u32 tagCount() const { return mTagNum; }
+    // The record a key entry of this frame names (for tools and tests).
+    const TransRecord* record(const TransKeyEntry& entry) const
+    {
+        return reinterpret_cast<const TransRecord*>(mMemory.frameBase + entry.record);
+    }
     const TransKeyEntry* keys() const { return mMemory.keys; }
     TransKeyEntry* keys() { return mMemory.keys; }
     u32 usedBytes() const { return mMemory.commandEnd - mTop; }
