@@ -131,6 +131,8 @@ sPrim::~sPrim()
 
 void sPrim::frameStart()
 {
+    if (sShader* shaders = sShader::sInstance)
+        mSlots->find(*shaders);
     mTextureSets.clear();
     for (auto& state : mSnapshotState)
         state.store(0, std::memory_order_relaxed);
@@ -146,13 +148,11 @@ PrimBuilder& sPrim::begin(cTrans& trans, u32 kind, u32 sortValue)
     PrimBuilder& b = builder(trans.index());
     const f32* view = nullptr;
     const f32* viewInverse = nullptr;
-    if (sShader* shaders = sShader::sInstance) {
-        mSlots->find(*shaders);
-        if (mSlots->camera[0] >= 0)
-            view = static_cast<const f32*>(trans.parameter(u32(mSlots->camera[0])).data);
-        if (mSlots->camera[1] >= 0)
-            viewInverse = static_cast<const f32*>(trans.parameter(u32(mSlots->camera[1])).data);
-    }
+    // The slots were found at the frame start: job threads only read them.
+    if (mSlots->camera[0] >= 0)
+        view = static_cast<const f32*>(trans.parameter(u32(mSlots->camera[0])).data);
+    if (mSlots->camera[1] >= 0)
+        viewInverse = static_cast<const f32*>(trans.parameter(u32(mSlots->camera[1])).data);
     b.open(*this, trans, trans.index() % kBuilders, kind, sortValue, view, viewInverse);
     return b;
 }

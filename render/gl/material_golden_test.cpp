@@ -14,6 +14,7 @@
 #include "render/materials/material_standard.h"
 #include "render/render_system.h"
 #include "render/textures/texture_resource.h"
+#include "render/textures/texture_testing.h"
 #include "render/commands/trans_buffers.h"
 #include "render/trans_draw_context.h"
 #include "render/trans_material_sink.h"
@@ -123,13 +124,7 @@ rTexture* checkerTexture()
             p[3] = 0xFF;
         }
     image.data.push_back(texels);
-    std::vector<u8> file;
-    std::string error;
-    EXPECT_TRUE(writeTexture(image, file, error)) << error;
-    auto* texture = new rTexture();
-    RkMemoryStream in(file.data(), file.size());
-    EXPECT_TRUE(texture->load(in)) << texture->lastError();
-    return texture;
+    return textest::loadedTexture(image);
 }
 
 TEST(MaterialGolden, ATexturedLitSurfaceThroughTheWholePipeline)

@@ -8,13 +8,11 @@
 
 #include "foundation/fake_frame_clock.h"
 #include "foundation/main_system.h"
-#include "foundation/memory_stream.h"
 #include "render/built_shaders_testing.h"
 #include "render/gl/gl_render_system_testing.h"
 #include "render/prim_testing.h"
-#include "render/textures/texture_resource.h"
+#include "render/textures/texture_testing.h"
 #include "scene/unit_system.h"
-#include "tools/texture_writer.h"
 
 RK_REGISTER_CLASS(primtest::tScriptUnit, cUnit)
 
@@ -54,13 +52,7 @@ rTexture* spotTexture()
             p[3] = u8(a * a * 255);
         }
     image.data.push_back(texels);
-    std::vector<u8> file;
-    std::string error;
-    EXPECT_TRUE(writeTexture(image, file, error)) << error;
-    auto* texture = new rTexture();
-    RkMemoryStream in(file.data(), file.size());
-    EXPECT_TRUE(texture->load(in)) << texture->lastError();
-    return texture;
+    return textest::loadedTexture(image);
 }
 
 TEST(PrimGolden, SpritesAndLinesFromThreeThreadsInOneFrame)
