@@ -168,13 +168,14 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     std::string renderingThread = app.mainObject()->mCPULogicalProcessorNum >= 2 ? "ON" : "OFF";
     EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nFPS=OFF\nSLI=OFF\nHDR=MEDIUM\nMSAA=NONE\n"
                       "TextureFilter=ANISOTROPIC4X\nTextureDetail=HIGH\nMotionBlurQuality=LOW\nLighting=HIGH\n"
-                      "FilterQuality=HIGH\nEffectVolume=HIGH\n[DISPLAY]\nResolution=1280x720\nRefreshRate=60Hz\n"
+                      "FilterQuality=HIGH\nEffectQuality=HIGH\nEffectVolume=HIGH\n[DISPLAY]\nResolution=1280x720\nRefreshRate=60Hz\n"
                       "FullScreen=OFF\nVSYNC=OFF\nAdjustAspect=ON\n[CPU]\nJobThread=" +
                           std::to_string(threads) + "\nRenderingThread=" + renderingThread + "\n");
     const char* order[] = {"JobThread",     "RenderingThread", "FPS",           "SLI",          "HDR",
                            "MSAA",          "Resolution",      "RefreshRate",   "FullScreen",   "VSYNC",
                            "AdjustAspect",  "TextureFilter",   "TextureDetail", "MotionBlurQuality",
-                           "Lighting",      "FilterQuality",   "MouseBaseSpeed", "EffectVolume", "EffectVolume"};
+                           "Lighting",      "FilterQuality",   "MouseBaseSpeed", "EffectQuality", "EffectVolume",
+                           "EffectVolume"};
     ASSERT_EQ(app.itemCount(), std::size(order));
     for (u32 i = 0; i < std::size(order); ++i)
         EXPECT_STREQ(app.item(i)->key(), order[i]);

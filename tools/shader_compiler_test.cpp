@@ -214,16 +214,28 @@ TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
     EXPECT_EQ(standard->switches()[0].values.size(), 7u);
     for (u32 v = 0; v < standard->variationCount(); ++v)
         EXPECT_TRUE(standard->enabled(v)) << v;
+    // The batcher's technique is in the archive; the font system's has a file of its own.
+    const ShaderTechnique* prim = system.techniqueAt(system.findTechnique("tLwPrimStandard"));
+    ASSERT_NE(prim, nullptr);
+    EXPECT_EQ(prim->variationCount(), 3u * 2u * 4u);
+    rShader* fontFile = resources.get<rShader>("system\\lwshader\\LwFont");
+    ASSERT_NE(fontFile, nullptr);
+    const ShaderTechnique* font = system.techniqueAt(system.findTechnique("tLwFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->variationCount(), 10u);
+    for (u32 v = 0; v < font->variationCount(); ++v)
+        EXPECT_TRUE(font->enabled(v)) << v;
 
     const std::string log = data.read("resource/shaderlog.slg");
     std::vector<ShaderLogEntry> entries;
     std::string error;
     ASSERT_TRUE(rdReadShaderLog(reinterpret_cast<const u8*>(log.data()), log.size(), entries, error)) << error;
-    EXPECT_EQ(entries.size(), 1u + 4u + 14u);
+    EXPECT_EQ(entries.size(), 1u + 4u + 14u + 4u + 4u);
     for (const ShaderLogEntry& e : entries)
         EXPECT_TRUE(system.shaders(system.findTechnique(e.technique), ShaderSelector::make(e.pass, e.variation)));
     EXPECT_EQ(system.shaderArchive(), archive); // the one the system asked for at start
     resources.release(archive);
+    resources.release(fontFile);
 
     const struct {
         const char* line;
