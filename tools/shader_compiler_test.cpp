@@ -2,6 +2,10 @@
 // compiled, written, loaded by the engine; and the shipped shader content built whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <functional>
 
 #include "foundation/memory_stream.h"
@@ -195,11 +199,9 @@ TEST_F(Compiling, TechniqueNamesAreClaimedAcrossTheFilesOfABuild)
 // The shipped content: the shader archive the engine loads at start and the warm-up log.
 TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
 {
-    TestTempFolder data;
-    ContentBuildReport report = buildContent(QT_CONTENT_DIR, data.path());
-    ASSERT_TRUE(report.error.empty()) << report.error;
-
-    sResource resources(data.path().c_str());
+    // The data tree the build made from the content tree.
+    const std::filesystem::path data = QT_BUILT_DATA_DIR;
+    sResource resources(data.c_str());
     sShader system;
     rArchive* archive = resources.get<rArchive>(sShader::kArchivePath);
     ASSERT_NE(archive, nullptr);
@@ -226,7 +228,8 @@ TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
     for (u32 v = 0; v < font->variationCount(); ++v)
         EXPECT_TRUE(font->enabled(v)) << v;
 
-    const std::string log = data.read("resource/shaderlog.slg");
+    std::ifstream logFile(data / "resource" / "shaderlog.slg", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
     std::vector<ShaderLogEntry> entries;
     std::string error;
     ASSERT_TRUE(rdReadShaderLog(reinterpret_cast<const u8*>(log.data()), log.size(), entries, error)) << error;
@@ -246,11 +249,11 @@ TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
                {"tLwScreenCopy all 0", "nothing may follow"}};
     for (auto b : bad) {
         std::vector<u8> out;
-        EXPECT_FALSE(buildShaderLog(b.line, data.path(), out, error)) << b.line;
+        EXPECT_FALSE(buildShaderLog(b.line, data.string(), out, error)) << b.line;
         EXPECT_NE(error.find(b.message), std::string::npos) << b.line << ": " << error;
     }
     std::vector<u8> out;
-    ASSERT_TRUE(buildShaderLog("tLwScreenCopy 0 Point Tinted", data.path(), out, error)) << error;
+    ASSERT_TRUE(buildShaderLog("tLwScreenCopy 0 Point Tinted", data.string(), out, error)) << error;
     ASSERT_TRUE(rdReadShaderLog(out.data(), out.size(), entries, error));
     EXPECT_EQ(entries, (std::vector<ShaderLogEntry>{{rdShaderHash("tLwScreenCopy"), 0, 3}}));
 }
