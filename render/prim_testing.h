@@ -98,6 +98,24 @@ inline std::vector<DrawnBatch> drawnBatches(const cTrans& trans)
     return batches;
 }
 
+// Records one frame as the main loop does (the batcher's frame start first); the batches the
+// first recorder holds are read back before the replay.
+inline std::vector<DrawnBatch> recordedFrame(sRender& render, sPrim& prim)
+{
+    prim.frameStart();
+    render.beginFrame();
+    render.move();
+    std::vector<DrawnBatch> batches = drawnBatches(render.trans(0));
+    render.endFrame();
+    return batches;
+}
+
+inline void runFrames(sRender& render, sPrim& prim, int count)
+{
+    for (int i = 0; i < count; ++i)
+        recordedFrame(render, prim);
+}
+
 // The colour a script gives its n-th primitive on thread t, so batches can be read back.
 constexpr u32 tag(u32 thread, u32 n) { return 0xFF000000 | thread << 16 | n; }
 

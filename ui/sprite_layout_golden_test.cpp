@@ -72,12 +72,7 @@ GoldenImage drawnShowcase(u32 width, u32 height)
     EXPECT_TRUE(units->addUnit(unit, 0));
     for (u32 i = 0; i < kTurnFrames + 2; ++i) // init, the first frame, then the turning frames
         units->move();
-    for (int i = 0; i < 3; ++i) {
-        prim->frameStart();
-        render->beginFrame();
-        render->move();
-        render->endFrame();
-    }
+    primtest::runFrames(*render, *prim, 3);
     GoldenImage image = glrender::presentedImage(*render);
     units.reset();
     if (menu)

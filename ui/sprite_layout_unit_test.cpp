@@ -94,15 +94,7 @@ struct SpriteLayoutUnit : ::testing::Test {
         if (layout)
             folder.write("nativePC/t/layout.sprmap", text(sprtest::layoutFile(entries)));
     }
-    std::vector<primtest::DrawnBatch> frame()
-    {
-        prim->frameStart();
-        render->beginFrame();
-        render->move();
-        std::vector<primtest::DrawnBatch> batches = primtest::drawnBatches(render->trans(0));
-        render->endFrame();
-        return batches;
-    }
+    std::vector<primtest::DrawnBatch> frame() { return primtest::recordedFrame(*render, *prim); }
 };
 
 TEST_F(SpriteLayoutUnit, ALayoutIsChosenOnlyWhenItsTextureAnimationAndEntriesAllLoad)
