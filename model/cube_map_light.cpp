@@ -11,17 +11,7 @@ RK_REGISTER_CLASS(uCapsuleCubeMapLight, uCubeMapLight)
 
 uCubeMapLight::~uCubeMapLight() { setCubeMap(nullptr); }
 
-void uCubeMapLight::setCubeMap(rTexture* texture)
-{
-    if (texture == mpCubeMap)
-        return;
-    if (sResource* system = sResource::sInstance) {
-        if (texture)
-            system->addRef(texture);
-        system->release(mpCubeMap);
-    }
-    mpCubeMap = texture;
-}
+void uCubeMapLight::setCubeMap(rTexture* texture) { rkHoldResource(mpCubeMap, texture); }
 
 f32 uCubeMapLight::weightAt(const RkVec3&) const { return 1.0f; }
 

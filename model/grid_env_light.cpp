@@ -11,17 +11,7 @@ RK_REGISTER_CLASS(uGridEnvLight, uLight)
 
 uGridEnvLight::~uGridEnvLight() { setGrid(nullptr); }
 
-void uGridEnvLight::setGrid(rGridEnvLight* grid)
-{
-    if (grid == mpGridEnvLight)
-        return;
-    if (sResource* system = sResource::sInstance) {
-        if (grid)
-            system->addRef(grid);
-        system->release(mpGridEnvLight);
-    }
-    mpGridEnvLight = grid;
-}
+void uGridEnvLight::setGrid(rGridEnvLight* grid) { rkHoldResource(mpGridEnvLight, grid); }
 
 f32 uGridEnvLight::weightAt(const RkVec3& point) const
 {

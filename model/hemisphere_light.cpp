@@ -4,14 +4,7 @@
 
 RK_REGISTER_CLASS(uHemiSphereLight, uLight)
 
-RkVec3 uHemiSphereLight::reverseColor() const
-{
-    const f32 sign = (mAttr & ATTR_NEGATIVE) ? -1.0f : 1.0f;
-    RkVec3 c;
-    for (int i = 0; i < 3; ++i)
-        c[i] = rkFiniteOr(mRevColor[i] * mColor.w * sign, 0.0f);
-    return c;
-}
+RkVec3 uHemiSphereLight::reverseColor() const { return scaledColor(mRevColor); }
 
 void uHemiSphereLight::addHarmonics(const LightTarget&, const LightView&, f32 dimming, LightHarmonics& out) const
 {

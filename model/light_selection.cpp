@@ -134,20 +134,20 @@ void rkSelectLights(const LightLists& lists, const LightTarget& target, const Li
             simple.offer(c);
     }
 
-    out.perPixelCount = perPixel.count();
-    for (u32 i = 0; i < perPixel.count(); ++i) {
-        const Candidate& c = perPixel.at(i);
-        out.perPixel[i] = c.light;
-        writePerPixel(c, &out.perPixelParams[i * LightSelection::kPerPixelRegisters]);
-        out.perPixelEffect[i] = 1.0f - c.dimming;
-        addMask(out.maskSelector, c.light->mLightMask);
-    }
-    out.simpleCount = simple.count();
-    for (u32 i = 0; i < simple.count(); ++i) {
-        const Candidate& c = simple.at(i);
-        out.simple[i] = c.light;
-        writeSimple(c, &out.simpleParams[i * LightSelection::kSimpleRegisters]);
-        out.simpleEffect[i] = 1.0f - c.dimming;
-        addMask(out.maskSelector, c.light->mLightMask);
-    }
+    // The chosen lights by slot: their registers, their dimming and their mask channels.
+    auto hand = [&](const Ranking& ranking, const uLight** chosen, f32 (*params)[4], u32 registers, f32* effect,
+                    void (*write)(const Candidate&, f32 (*)[4])) {
+        for (u32 i = 0; i < ranking.count(); ++i) {
+            const Candidate& c = ranking.at(i);
+            chosen[i] = c.light;
+            write(c, params + i * registers);
+            effect[i] = 1.0f - c.dimming;
+            addMask(out.maskSelector, c.light->mLightMask);
+        }
+        return ranking.count();
+    };
+    out.perPixelCount = hand(perPixel, out.perPixel, out.perPixelParams, LightSelection::kPerPixelRegisters,
+                             out.perPixelEffect, writePerPixel);
+    out.simpleCount = hand(simple, out.simple, out.simpleParams, LightSelection::kSimpleRegisters, out.simpleEffect,
+                           writeSimple);
 }

@@ -20,14 +20,16 @@ uLight::~uLight()
 
 bool uLight::takesPart(u32 scene) const { return rkLightTakesPart(*this, scene); }
 
-RkVec3 uLight::color() const
+RkVec3 uLight::scaledColor(const RkVec4& rgb) const
 {
     const f32 sign = (mAttr & ATTR_NEGATIVE) ? -1.0f : 1.0f;
     RkVec3 c;
     for (int i = 0; i < 3; ++i)
-        c[i] = rkFiniteOr(mColor[i] * mColor.w * sign, 0.0f);
+        c[i] = rkFiniteOr(rgb[i] * mColor.w * sign, 0.0f);
     return c;
 }
+
+RkVec3 uLight::color() const { return scaledColor(mColor); }
 
 bool uLight::direct(const LightTarget&, const LightView&, DirectLight&) const { return false; }
 

@@ -56,6 +56,8 @@ public:
     void addProperties(RkPropertyList& list) override;
 
     f32 diffuseFactor() const { return mColor.w; }
+    // `rgb` x mDiffuseFactor, negated with ATTR_NEGATIVE; 0 for channels that are not numbers.
+    RkVec3 scaledColor(const RkVec4& rgb) const;
     void setDiffuseFactor(f32 factor) { mColor.w = factor; }
 
     // Published members.
