@@ -33,6 +33,12 @@ public:
         mTaken[at] = c;
         mCount = std::min(mCount + 1, mLimit);
     }
+    // Whether a candidate of this priority would be taken now; one that would not cannot change
+    // the outcome, so nothing more need be asked of it.
+    bool wouldTake(u16 priority) const
+    {
+        return mCount < mLimit || (mLimit > 0 && mTaken[mLimit - 1].light->mPriority < priority);
+    }
     u32 count() const { return mCount; }
     const Candidate& at(u32 i) const { return mTaken[i]; }
 
@@ -116,13 +122,17 @@ void rkSelectLights(const LightLists& lists, const LightTarget& target, const Li
         const uLight* light = lists.lights[i];
         if (!light || !(light->mGroup & target.lightGroup) || !(light->mAttr & kRoles) || !light->takesPart(view.scene))
             continue;
+        const bool ambient = light->mAttr & uLight::ATTR_AMBIENT;
+        const bool wantsPerPixel = (light->mAttr & uLight::ATTR_PER_PIXEL) && perPixel.wouldTake(light->mPriority);
+        const bool wantsSimple = (light->mAttr & uLight::ATTR_SIMPLE) && light->kind() == uLight::KIND_POINT &&
+                                 simple.wouldTake(light->mPriority);
+        if (!ambient && !wantsPerPixel && !wantsSimple)
+            continue;
         if ((light->mAttr & uLight::ATTR_REACH_TEST) && !light->reaches(target, view))
             continue;
         const f32 dimming = out.shadowMasks.dimming(light->mGroup & 0xFFFF);
-        if (light->mAttr & uLight::ATTR_AMBIENT)
+        if (ambient)
             light->addHarmonics(target, view, dimming, out.ambient);
-        const bool wantsPerPixel = light->mAttr & uLight::ATTR_PER_PIXEL;
-        const bool wantsSimple = (light->mAttr & uLight::ATTR_SIMPLE) && light->kind() == uLight::KIND_POINT;
         if (!wantsPerPixel && !wantsSimple)
             continue;
         Candidate c{light, {}, light->color() * dimming, dimming};
