@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev
+  libvorbis-dev
   libstb-dev
   glslang-tools
   xvfb xauth libx11-protocol-perl
