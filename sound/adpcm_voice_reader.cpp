@@ -14,8 +14,9 @@ void AdpcmVoiceReader::start(const rSoundSourceADPCM& source)
     mDataOffset = h.dataOffset;
     mDataBytes = source.mDataSize;
     mChannels = h.channels;
-    mLoopStart = source.mLoopStart;
-    mEnd = mLoopStart >= 0 ? u64(source.mLoopEnd) : h.frames;
+    const SoundLoop loop = source.loop();
+    mLoopStart = loop.start;
+    mEnd = loop.loops() ? u64(loop.end) : h.frames;
     mNext = mNibble = 0;
     mStored = fwse::kLoopFrames;
     mBufferBytes = 0;

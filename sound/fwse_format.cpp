@@ -78,13 +78,14 @@ bool parseHeader(const u8* bytes, size_t size, u64 fileSize, Header& out, std::s
             h.loopFrames[f][c] = s32(readU32(bytes + kLoopFramesOffset + 4 * (f * h.channels + c)));
 
     const SoundLoop loop = soundLoopFrom(h.loopStart, h.loopEnd, h.frames, loopWarning, kLoopFrames);
-    for (u32 c = 0; c < h.channels && loop.loops(); ++c) {
+    auto inRange = [](s32 p) { return p >= adpcm::kPredictorMin && p <= adpcm::kPredictorMax; };
+    for (u32 c = 0; c < h.channels && loop.loops() && loopWarning.empty(); ++c) {
         const adpcm::ChannelState& s = h.loopState[c];
-        if (s.index < 0 || s.index > adpcm::kMaxIndex || s.predictor < adpcm::kPredictorMin ||
-            s.predictor > adpcm::kPredictorMax) {
+        bool framesInRange = true;
+        for (u32 f = 0; f < kLoopFrames; ++f)
+            framesInRange = framesInRange && inRange(h.loopFrames[f][c]);
+        if (s.index < 0 || s.index > adpcm::kMaxIndex || !inRange(s.predictor) || !framesInRange)
             loopWarning = "the stored loop state of channel " + std::to_string(c) + " is out of range";
-            break;
-        }
     }
     h.loopStart = loopWarning.empty() ? s32(loop.start) : -1;
     h.loopEnd = loopWarning.empty() ? s32(loop.end) : -1;

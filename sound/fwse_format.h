@@ -12,7 +12,8 @@
 //   24      4     sample rate in Hz
 //   28      4     bits per sample (4)
 //   32      4     loop start frame, -1 when the sound does not loop
-//   36      4     loop end frame (exclusive: the frame that plays as the loop start again)
+//   36      4     loop end frame, exclusive (the frame that plays as the loop start again);
+//                 -1 with a loop start: the end of the sound
 //   40      48    for up to six channels {s32 predictor, s32 step index}: the decoder state after
 //                 the 32 frames from the loop start, where decoding resumes
 //   88      768   those 32 frames from the loop start, decoded: 32 x channels s32 values,
@@ -54,8 +55,8 @@ struct Header {
 // Reads and checks a header from the first bytes of a file of `fileSize` bytes (`size` of them
 // at hand, at least kHeaderSize). False with the reason for a header no loader may trust. A
 // loop that cannot play (it ends at or before its start, lies beyond the sound, is shorter than
-// the stored frames or stores a state outside the decoder's range) is not an error: the loop is
-// dropped (loopStart -1) and `loopWarning` says why, so the sound plays once.
+// the stored frames, or stores a state or frames outside the decoder's range) is no error: the
+// loop is dropped (loopStart -1) and `loopWarning` says why, so the sound plays once.
 bool parseHeader(const u8* bytes, size_t size, u64 fileSize, Header& out, std::string& error,
                  std::string& loopWarning);
 // The 856 header bytes of `header`.

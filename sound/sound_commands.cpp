@@ -56,43 +56,45 @@ void clampVoice(SoundVoice& v)
 
 } // namespace
 
-bool sSoundN::post(const SoundCommand& command)
+bool sSoundN::enqueue(SoundCommand* queue, u32& queued, u32 capacity, const SoundCommand& command)
 {
     std::lock_guard<std::mutex> lock(mQueueLock);
-    if (mEffectQueued == kEffectQueueSize)
+    if (queued == capacity)
         return false;
     holdResource(command.table);
-    mEffectQueue[mEffectQueued++] = command;
+    queue[queued++] = command;
     return true;
 }
+
+bool sSoundN::post(const SoundCommand& command) { return enqueue(mEffectQueue, mEffectQueued, kEffectQueueSize, command); }
 
 bool sSoundN::postStream(const SoundCommand& command)
 {
-    std::lock_guard<std::mutex> lock(mQueueLock);
-    if (mStreamQueued == kStreamQueueSize)
-        return false;
-    holdResource(command.table);
-    mStreamQueue[mStreamQueued++] = command;
-    return true;
+    return enqueue(mStreamQueue, mStreamQueued, kStreamQueueSize, command);
 }
 
-bool sSoundN::play(cResource* table, s32 requestNo, s64 owner)
+namespace {
+
+SoundCommand commandFor(u8 command, cResource* table, s32 requestNo, s64 owner)
 {
     SoundCommand c;
+    c.command = command;
     c.table = table;
     c.requestNo = requestNo;
     c.owner = owner;
-    c.command = SoundCommand::PLAY;
-    return post(c);
+    return c;
+}
+
+} // namespace
+
+bool sSoundN::play(cResource* table, s32 requestNo, s64 owner)
+{
+    return post(commandFor(SoundCommand::PLAY, table, requestNo, owner));
 }
 
 bool sSoundN::playAt(cResource* table, s32 requestNo, const RkVec3& position, s64 owner)
 {
-    SoundCommand c;
-    c.table = table;
-    c.requestNo = requestNo;
-    c.owner = owner;
-    c.command = SoundCommand::PLAY;
+    SoundCommand c = commandFor(SoundCommand::PLAY, table, requestNo, owner);
     c.mode = u8(SoundPositionMode::Fixed);
     c.position = position;
     return post(c);
@@ -100,11 +102,7 @@ bool sSoundN::playAt(cResource* table, s32 requestNo, const RkVec3& position, s6
 
 bool sSoundN::playAtJoint(cResource* table, s32 requestNo, cUnit* model, u32 joint, s64 owner)
 {
-    SoundCommand c;
-    c.table = table;
-    c.requestNo = requestNo;
-    c.owner = owner;
-    c.command = SoundCommand::PLAY;
+    SoundCommand c = commandFor(SoundCommand::PLAY, table, requestNo, owner);
     c.mode = u8(SoundPositionMode::Joint);
     c.unit = cUnitHandle(model);
     c.joint = joint;
@@ -113,22 +111,14 @@ bool sSoundN::playAtJoint(cResource* table, s32 requestNo, cUnit* model, u32 joi
 
 bool sSoundN::stop(cResource* table, s32 requestNo, s64 owner, u8 mode)
 {
-    SoundCommand c;
-    c.table = table;
-    c.requestNo = requestNo;
-    c.owner = owner;
-    c.command = SoundCommand::STOP;
+    SoundCommand c = commandFor(SoundCommand::STOP, table, requestNo, owner);
     c.mode = mode;
     return post(c);
 }
 
 bool sSoundN::setParameter(cResource* table, s32 requestNo, s64 owner, u32 code, s32 value, f32 real)
 {
-    SoundCommand c;
-    c.table = table;
-    c.requestNo = requestNo;
-    c.owner = owner;
-    c.command = SoundCommand::SET_PARAMETER;
+    SoundCommand c = commandFor(SoundCommand::SET_PARAMETER, table, requestNo, owner);
     c.code = code;
     c.value = value;
     c.real = real;
@@ -233,32 +223,9 @@ bool sSoundN::startVoice(SoundVoice& v, const SoundVoiceSetup& s)
     v.package = s.package;
     holdResource(v.table);
     holdResource(v.package);
-    v.requestNo = s.requestNo;
-    v.owner = s.owner;
-    v.global = s.global;
-    v.id1 = s.id1;
-    v.id2 = s.id2;
-    v.id3 = s.id3;
-    v.priority = s.priority;
-    v.prioMode = s.prioMode;
-    v.limit = s.limit;
-    v.link = s.link;
-    v.volume = s.volume;
-    v.pan = s.pan;
-    v.pitch = s.pitch;
-    v.effectSend = s.effectSend;
-    v.lowFrequencySend = s.lowFrequencySend;
-    v.centreVolume = s.centreVolume;
-    v.category = s.category;
-    v.volumeCurve = s.volumeCurve;
-    v.effectCurve = s.effectCurve;
-    v.lowFrequencyCurve = s.lowFrequencyCurve;
-    v.directionalCurve = s.directionalCurve;
-    v.eqNo = s.eqNo;
-    v.effectEqNo = s.effectEqNo;
-    v.effectNo = s.effectNo;
+    holdResource(v.source);
+    static_cast<SoundVoiceParameters&>(v) = s;
     v.interiorDistance = std::isfinite(s.interiorDistance) ? s.interiorDistance : 0.0f;
-    v.dopplerScaler = s.dopplerScaler;
     v.delayMs = f32(s.delayMs);
     v.bookingMs = f32(s.bookingMs);
     v.splitMs = f32(s.splitMs);
@@ -274,10 +241,6 @@ bool sSoundN::startVoice(SoundVoice& v, const SoundVoiceSetup& s)
     v.positionChanged = true;
     if (v.pan == -1 && v.positionMode == SoundPositionMode::None)
         v.pan = 64;
-    v.listenerMask = s.listenerMask;
-    v.speakerSet = s.speakerSet;
-    v.callback = s.callback;
-    v.callbackArgument = s.callbackArgument;
     clampVoice(v);
     if (v.stream) {
         v.loop = source->loop();
@@ -349,6 +312,7 @@ void sSoundN::freeVoice(SoundVoice& voice)
     }
     dropResource(voice.table);
     dropResource(voice.package);
+    dropResource(voice.source);
     const u16 index = voice.index;
     const bool stream = voice.stream;
     voice = SoundVoice{};

@@ -23,6 +23,14 @@ enum Channel : u32 { kFrontLeft, kFrontRight, kCentre, kLowFrequency, kRearLeft,
 // Voice categories, each with its master volume.
 enum Category : u32 { kCategorySe, kCategoryBgm, kCategoryEnv, kCategoryVoice, kCategorySystem, kCategoryCount };
 
+// The voice category of an effect request's category (0 effects, 1 environment, 2 voice,
+// 3 system); anything else plays as an effect.
+constexpr u32 categoryOfEffectRequest(u32 requestCategory)
+{
+    return requestCategory == 1 ? kCategoryEnv : requestCategory == 2 ? kCategoryVoice
+           : requestCategory == 3 ? kCategorySystem : kCategorySe;
+}
+
 // Direction angles: 4096 units per turn, clockwise, left 0, ahead 1024, right 2048, behind 3072.
 constexpr f32 kAngleUnits = 4096.0f;
 constexpr f32 kAngleAhead = 1024.0f;

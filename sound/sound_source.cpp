@@ -51,7 +51,14 @@ void rSoundSource::takeLoop(s64 start, s64 end, s64 minLength)
     if (!refusal.empty())
         std::fprintf(stderr, "Sound source %s: %s; it plays once.\n", mPath[0] ? mPath : className(), refusal.c_str());
     mLoopStart = loop.start;
-    mLoopEnd = loop.end;
+    mLoopEnd = loop.loops() && end == -1 ? -1 : loop.end;
+}
+
+SoundLoop rSoundSource::loop() const
+{
+    if (mLoopStart < 0)
+        return {};
+    return {mLoopStart, mLoopEnd < 0 ? s64(mTotalFrames) : mLoopEnd};
 }
 
 void rSoundSource::attachMemory(const u8* bytes, u64 size)

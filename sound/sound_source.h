@@ -49,7 +49,8 @@ public:
     bool inMemory() const { return mpData != nullptr; }
     const u8* data() const { return mpData; }
     const std::string& lastError() const { return mError; }
-    SoundLoop loop() const { return {mLoopStart, mLoopEnd}; }
+    // The frames that repeat; a stored end of -1 with a start loops to the end of the sound.
+    SoundLoop loop() const;
 
     u32 mChannels = 0;
     u32 mFormat = 0; // bits per sample for ADPCM, 0 for Ogg Vorbis
@@ -59,7 +60,7 @@ public:
     u64 mFileSize = 0;
     u64 mTotalFrames = 0;
     s64 mLoopStart = -1; // frames, -1 none
-    s64 mLoopEnd = -1;
+    s64 mLoopEnd = -1;   // as stored: -1 with a loop start means the end of the sound
     u64 mDataSize = 0;
 
 protected:

@@ -103,8 +103,9 @@ public:
     // A voice that is not allocated, has no start pending and waits on no delay; null when none.
     SoundVoice* freeEffectVoice();
     SoundVoice* freeStreamVoice();
-    // Fills a free voice and starts it (at once, or after its delay). False when the setup is
-    // unusable (no source, a source of the wrong kind for the pool).
+    // Fills a free voice and starts it (at once, or after its delay). The voice holds a reference
+    // to its source, table and package while it lives. False when the setup is unusable (no
+    // source, a source of the wrong kind for the pool).
     bool startVoice(SoundVoice& voice, const SoundVoiceSetup& setup);
     // A free voice of the right pool, started; null when none is free or the setup is unusable.
     SoundVoice* playSource(const SoundVoiceSetup& setup);
@@ -176,7 +177,10 @@ public:
     // Manual pacing: renders `count` blocks now (stream halves that are due are decoded first,
     // on this thread, so no voice runs dry however fast blocks are asked for).
     void renderBlocks(u32 count);
-    // One pass of the streaming thread (for owners without threads).
+    // One pass of each thread, for owners without threads: the mixer's renders the blocks that
+    // are due by the clock (or by the device's queue); the streaming thread's decodes the stream
+    // halves that were asked for.
+    void mixerPass();
     void streamingPass();
     u64 blocksRendered() const;
     // The frame time the update uses instead of the main system's rate (0: the main system's).
@@ -224,6 +228,7 @@ private:
     // Frame update steps (sound_frame_update.cpp).
     void runQueue(SoundCommand* queue, u32 count, bool streams);
     void runStop(const SoundCommand& command, bool streams);
+    bool enqueue(SoundCommand* queue, u32& queued, u32 capacity, const SoundCommand& command);
     void takeAndRun(SoundCommand* queue, u32& queued, bool streams);
     void updateVoices(f32 frameMs);
     static void gainJob(void* context, intptr_t firstVoice);

@@ -1,5 +1,7 @@
 // The mixer thread, which renders blocks when they are due, and the streaming thread, which
 // decodes stream halves when asked (woken by the mixer) or every 50 ms.
+#include <cstdio>
+
 #include "sound/sound_mixer.h"
 #include "sound/sound_output.h"
 #include "sound/sound_system.h"
@@ -65,22 +67,24 @@ void sSoundN::renderBlockLocked()
     }
 }
 
+void sSoundN::mixerPass()
+{
+    std::lock_guard<std::mutex> lock(mMixerLock);
+    // A stall is made up for in one pass, up to the clock's own limit.
+    for (u32 n = 0; n < 32 && blockDue(mpClock->now()); ++n)
+        renderBlockLocked();
+}
+
 void sSoundN::mixerThreadMain()
 {
-    platform::setCurrentThreadName("SoundMixer");
     while (!mStopThreads.load(std::memory_order_acquire)) {
-        {
-            std::lock_guard<std::mutex> lock(mMixerLock);
-            for (u32 n = 0; n < 16 && blockDue(mpClock->now()); ++n)
-                renderBlockLocked();
-        }
+        mixerPass();
         mpClock->sleepMilliseconds(1);
     }
 }
 
 void sSoundN::streamingThreadMain()
 {
-    platform::setCurrentThreadName("SoundStreaming");
     while (!mStopThreads.load(std::memory_order_acquire)) {
         streamingPass();
         mStreamWake.waitFor(50);

@@ -18,21 +18,18 @@ using SoundVoiceCallback = void (*)(sSoundN& sound, SoundVoice& voice, void* arg
 
 enum class SoundPositionMode : u8 { None = 0, Fixed = 1, Joint = 2 };
 
-// What a request (or a direct caller) starts a voice with; the defaults play a source once,
-// unpositioned, ahead, at full volume.
-struct SoundVoiceSetup {
-    rSoundSource* source = nullptr;
-    cResource* table = nullptr;   // the voice holds one reference while it lives
-    cResource* package = nullptr; // likewise
+// What a voice plays with and how it competes, as a request fills it in; set-parameter commands
+// change it while the voice plays.
+struct SoundVoiceParameters {
     s32 requestNo = -1;
     s64 owner = -1;
-    u8 global = 0;
+    u8 global = 0; // the group spans every request table
     s16 id1 = -1, id2 = -1, id3 = -1;
     u8 priority = 0, prioMode = 0;
     u32 limit = 0;
     s16 link = -1;
     s32 volume = 127;
-    s32 pan = 64; // -1 positioned
+    s32 pan = 64;  // -1 positioned; else 0..255, 64 ahead
     s32 pitch = 0; // cents
     s32 effectSend = 0, lowFrequencySend = 0, centreVolume = 127;
     u32 category = snd::kCategorySe;
@@ -40,16 +37,24 @@ struct SoundVoiceSetup {
     s32 eqNo = -1, effectEqNo = -1, effectNo = 0;
     f32 interiorDistance = 0.0f;
     f32 dopplerScaler = 0.0f;
+    u32 listenerMask = 0; // 0: the active listener
+    const SoundSpeakerSet* speakerSet = nullptr;
+    SoundVoiceCallback callback = nullptr;
+    void* callbackArgument = nullptr;
+};
+
+// What a request (or a direct caller) starts a voice with; the defaults play a source once,
+// unpositioned, ahead, at full volume.
+struct SoundVoiceSetup : SoundVoiceParameters {
+    rSoundSource* source = nullptr;
+    cResource* table = nullptr;   // the voice holds one reference while it lives
+    cResource* package = nullptr; // likewise
     u32 delayMs = 0, bookingMs = 0, splitMs = 0;
     SoundEnvelopeShape envelope;
     SoundPositionMode positionMode = SoundPositionMode::None;
     RkVec3 position;
     cUnitHandle unit; // position mode Joint
     u32 joint = 0;
-    u32 listenerMask = 0;
-    const SoundSpeakerSet* speakerSet = nullptr;
-    SoundVoiceCallback callback = nullptr;
-    void* callbackArgument = nullptr;
     // Stream voices: loop points that replace the source's (a stream request's record), checked
     // like the source's; -2 keeps the source's.
     s64 loopStart = -2, loopEnd = -2;
@@ -57,7 +62,7 @@ struct SoundVoiceSetup {
     u32 fadeInMs = 0;         // stream voices: rise from 0 to the volume over this time
 };
 
-struct SoundVoice {
+struct SoundVoice : SoundVoiceParameters {
     enum State : u8 { STATE_FREE = 0, STATE_PLAYING = 1, STATE_PAUSED = 2 };
     enum Pending : u8 { PENDING_NONE, PENDING_START, PENDING_STOP, PENDING_PAUSE, PENDING_RESUME };
 
@@ -72,24 +77,7 @@ struct SoundVoice {
     cResource* table = nullptr;
     cResource* package = nullptr;
     rSoundSource* source = nullptr;
-    s32 requestNo = -1;
     s32 randomRequestNo = -1; // the random entry that picked it, -1 none
-    s64 owner = -1;
-    u8 global = 0;
-    s16 id1 = -1, id2 = -1, id3 = -1;
-    u8 priority = 0, prioMode = 0;
-    u32 limit = 0;
-    s16 link = -1;
-
-    s32 volume = 127;
-    s32 pan = 64;
-    s32 pitch = 0;
-    s32 effectSend = 0, lowFrequencySend = 0, centreVolume = 127;
-    u32 category = 0;
-    s32 volumeCurve = -1, effectCurve = -1, lowFrequencyCurve = -1, directionalCurve = -1;
-    s32 eqNo = -1, effectEqNo = -1, effectNo = 0;
-    f32 interiorDistance = 0.0f;
-    f32 dopplerScaler = 0.0f;
     s32 userWords[2] = {};
 
     f32 delayMs = 0, bookingMs = 0, splitMs = 0;
@@ -102,17 +90,12 @@ struct SoundVoice {
     u32 joint = 0;
     RkMatrix44 positionMatrix; // the voice's frame for speaker sets relative to it
     bool positionChanged = true;
-    u32 listenerMask = 0;
-    const SoundSpeakerSet* speakerSet = nullptr;
 
     u32 channels = 1;
     f32 basePitch = 0.0f; // cents: 1200 log2(rate / 48000)
     f32 dopplerCents = 0.0f;
     f32 meanDistance = 0.0f;
     bool hasMeanDistance = false;
-
-    SoundVoiceCallback callback = nullptr;
-    void* callbackArgument = nullptr;
 
     // What the frame update computed for the mixer.
     f32 gains[snd::kMaxSourceChannels][snd::kBusChannels] = {};
