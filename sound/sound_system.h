@@ -8,8 +8,8 @@
 //
 // Output goes to the sound device (platform/audio_output.h) at 48000 Hz in two channels, or six
 // when the device offers them, at most 50 ms ahead. Without a device the mixer runs on a 5 ms
-// timer and writes nothing. QT_SOUND_WAV=<file> (or the "WaveFile" member) writes the mixed
-// output to a WAV file instead of the device.
+// timer and writes nothing. QT_SOUND_WAV=<file> writes the mixed output to a WAV file instead of
+// the device (the read-only member "WaveFile" shows which).
 #include <atomic>
 #include <memory>
 #include <mutex>
