@@ -15,6 +15,7 @@
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
 #include "tools/shader_name_registry.h"
+#include "tools/sound_source_build.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,9 @@ struct PairedConverter {
 
 const PairedConverter kPairedConverters[] = {
     {".tex.txt", ".tex.png", ".tex", buildTextureSource},
+    {".sew.txt", ".sew.wav", ".sew", buildAdpcmSoundSource},
+    {".sngw.txt", ".sngw.wav", ".sngw", buildOggSoundSource},
+    {".envw.txt", ".envw.wav", ".envw", buildOggSoundSource},
 };
 
 // A source that makes several files beside it (a font and its glyph textures).
