@@ -2,48 +2,38 @@
 
 #include <cstring>
 
+#include "foundation/binary_view.h"
+#include "foundation/byte_order.h"
 #include "sound/sound_loop.h"
 
 namespace fwse {
-
-namespace {
-
-u32 readU32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-void writeU32(u8* p, u32 v)
-{
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
-    p[2] = u8(v >> 16);
-    p[3] = u8(v >> 24);
-}
-
-} // namespace
 
 bool parseHeader(const u8* bytes, size_t size, u64 fileSize, Header& out, std::string& error,
                  std::string& loopWarning)
 {
     loopWarning.clear();
+    const RkBinaryView b(bytes, size);
     if (size < kHeaderSize || fileSize < kHeaderSize) {
         error = "shorter than its 856-byte header";
         return false;
     }
-    if (readU32(bytes) != kMagic) {
+    if (b.u32At(0) != kMagic) {
         error = "not an ADPCM sound file (no FWSE magic)";
         return false;
     }
-    if (readU32(bytes + 4) != kVersion) {
-        error = "ADPCM version " + std::to_string(readU32(bytes + 4)) + " (only 2 is read)";
+    if (b.u32At(4) != kVersion) {
+        error = "ADPCM version " + std::to_string(b.u32At(4)) + " (only 2 is read)";
         return false;
     }
     Header h;
-    h.fileSize = readU32(bytes + 8);
-    h.dataOffset = readU32(bytes + 12);
-    h.channels = readU32(bytes + 16);
-    h.frames = readU32(bytes + 20);
-    h.rate = readU32(bytes + 24);
-    h.bits = readU32(bytes + 28);
-    h.loopStart = s32(readU32(bytes + 32));
-    h.loopEnd = s32(readU32(bytes + 36));
+    h.fileSize = b.u32At(8);
+    h.dataOffset = b.u32At(12);
+    h.channels = b.u32At(16);
+    h.frames = b.u32At(20);
+    h.rate = b.u32At(24);
+    h.bits = b.u32At(28);
+    h.loopStart = s32(b.u32At(32));
+    h.loopEnd = s32(b.u32At(36));
     if (h.fileSize != fileSize) {
         error = "its header gives " + std::to_string(h.fileSize) + " bytes, the file has " + std::to_string(fileSize);
         return false;
@@ -70,12 +60,12 @@ bool parseHeader(const u8* bytes, size_t size, u64 fileSize, Header& out, std::s
         return false;
     }
     for (u32 c = 0; c < kMaxChannels; ++c) {
-        h.loopState[c].predictor = s32(readU32(bytes + kLoopStateOffset + 8 * c));
-        h.loopState[c].index = s32(readU32(bytes + kLoopStateOffset + 8 * c + 4));
+        h.loopState[c].predictor = s32(b.u32At(kLoopStateOffset + 8 * c));
+        h.loopState[c].index = s32(b.u32At(kLoopStateOffset + 8 * c + 4));
     }
     for (u32 f = 0; f < kLoopFrames; ++f)
         for (u32 c = 0; c < h.channels; ++c)
-            h.loopFrames[f][c] = s32(readU32(bytes + kLoopFramesOffset + 4 * (f * h.channels + c)));
+            h.loopFrames[f][c] = s32(b.u32At(kLoopFramesOffset + 4 * (f * h.channels + c)));
 
     const SoundLoop loop = soundLoopFrom(h.loopStart, h.loopEnd, h.frames, loopWarning, kLoopFrames);
     auto inRange = [](s32 p) { return p >= adpcm::kPredictorMin && p <= adpcm::kPredictorMax; };
@@ -96,26 +86,26 @@ bool parseHeader(const u8* bytes, size_t size, u64 fileSize, Header& out, std::s
 void writeHeader(const Header& h, u8 (&out)[kHeaderSize])
 {
     std::memset(out, 0, sizeof out);
-    writeU32(out, kMagic);
-    writeU32(out + 4, kVersion);
-    writeU32(out + 8, h.fileSize);
-    writeU32(out + 12, h.dataOffset);
-    writeU32(out + 16, h.channels);
-    writeU32(out + 20, h.frames);
-    writeU32(out + 24, h.rate);
-    writeU32(out + 28, h.bits);
-    writeU32(out + 32, u32(h.loopStart));
-    writeU32(out + 36, u32(h.loopStart < 0 ? -1 : h.loopEnd));
+    rkStoreU32(out, kMagic);
+    rkStoreU32(out + 4, kVersion);
+    rkStoreU32(out + 8, h.fileSize);
+    rkStoreU32(out + 12, h.dataOffset);
+    rkStoreU32(out + 16, h.channels);
+    rkStoreU32(out + 20, h.frames);
+    rkStoreU32(out + 24, h.rate);
+    rkStoreU32(out + 28, h.bits);
+    rkStoreU32(out + 32, u32(h.loopStart));
+    rkStoreU32(out + 36, u32(h.loopStart < 0 ? -1 : h.loopEnd));
     if (h.loopStart < 0)
         return;
     const u32 channels = h.channels > kMaxChannels ? kMaxChannels : h.channels;
     for (u32 c = 0; c < channels; ++c) {
-        writeU32(out + kLoopStateOffset + 8 * c, u32(h.loopState[c].predictor));
-        writeU32(out + kLoopStateOffset + 8 * c + 4, u32(h.loopState[c].index));
+        rkStoreU32(out + kLoopStateOffset + 8 * c, u32(h.loopState[c].predictor));
+        rkStoreU32(out + kLoopStateOffset + 8 * c + 4, u32(h.loopState[c].index));
     }
     for (u32 f = 0; f < kLoopFrames; ++f)
         for (u32 c = 0; c < channels; ++c)
-            writeU32(out + kLoopFramesOffset + 4 * (f * channels + c), u32(h.loopFrames[f][c]));
+            rkStoreU32(out + kLoopFramesOffset + 4 * (f * channels + c), u32(h.loopFrames[f][c]));
 }
 
 } // namespace fwse

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/binary_view.h"
+
 RK_REGISTER_CLASS(rSoundSourceADPCM, rSoundSource)
 RK_REGISTER_CLASS(rSoundSourceSE, rSoundSourceADPCM)
 RK_REGISTER_CLASS(rSoundSourceSEInterMediate, rSoundSourceSE)
@@ -56,7 +58,7 @@ bool rSoundSourceADPCM::attach(const u8 (&header)[fwse::kHeaderSize], const u8* 
     mError.clear();
     std::memcpy(mHeaderBytes, header, sizeof mHeaderBytes);
     // The header's own file size must be that of the header followed by exactly this data.
-    const u32 offset = u32(header[12]) | u32(header[13]) << 8 | u32(header[14]) << 16 | u32(header[15]) << 24;
+    const u32 offset = RkBinaryView(header, sizeof header).u32At(12);
     mFileSize = u64(offset) + dataSize;
     if (!sampleData || !parseFwse(sizeof mHeaderBytes)) {
         if (!sampleData)
