@@ -1,5 +1,6 @@
 #include "tools/content_builder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,11 +10,13 @@
 #include "tools/archive_writer.h"
 #include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
+#include "tools/font_writer.h"
 #include "tools/grid_env_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
 #include "tools/shader_name_registry.h"
+#include "tools/sound_source_build.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +79,44 @@ struct PairedConverter {
 
 const PairedConverter kPairedConverters[] = {
     {".tex.txt", ".tex.png", ".tex", buildTextureSource},
+    {".sew.txt", ".sew.wav", ".sew", buildAdpcmSoundSource},
+    {".sngw.txt", ".sngw.wav", ".sngw", buildOggSoundSource},
+    {".envw.txt", ".envw.wav", ".envw", buildOggSoundSource},
+};
+
+// A source that makes several files beside it (a font and its glyph textures).
+struct BuiltFile {
+    std::string relative; // in the output tree
+    std::vector<u8> bytes;
+};
+struct MultiConverter {
+    const char* sourceSuffix;
+    // `base`: the source's relative path without its suffix.
+    bool (*convert)(const std::string& source, const std::string& base, std::vector<BuiltFile>& out,
+                    std::string& error);
+};
+
+bool convertFont(const std::string& source, const std::string& base, std::vector<BuiltFile>& out, std::string& error)
+{
+    const std::string native = "nativePC/";
+    if (base.compare(0, native.size(), native) != 0) {
+        error = "fonts live under nativePC/";
+        return false;
+    }
+    std::string resourcePath = base.substr(native.size());
+    std::replace(resourcePath.begin(), resourcePath.end(), '/', '\\');
+    FontSource font;
+    BuiltFont built;
+    if (!parseFontSource(source, font, error) || !buildFont(font, resourcePath, built, error))
+        return false;
+    out.push_back({base + ".fnt", std::move(built.file)});
+    for (size_t i = 0; i < built.textures.size(); ++i)
+        out.push_back({base + "_" + std::to_string(i) + ".tex", std::move(built.textures[i])});
+    return true;
+}
+
+const MultiConverter kMultiConverters[] = {
+    {".fnt.txt", convertFont},
 };
 
 // Sources that other sources pull in (shader text): read where they are, never copied.
@@ -207,6 +248,26 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
                 continue;
             if (!convertPair(*paired, source, base, staging / output, report.error))
                 return report;
+            ++report.converted;
+            continue;
+        }
+        const MultiConverter* multi = nullptr;
+        for (const MultiConverter& m : kMultiConverters)
+            if (endsWith(relative, m.sourceSuffix))
+                multi = &m;
+        if (multi) {
+            std::string text, error;
+            std::vector<BuiltFile> built;
+            const std::string base = relative.substr(0, relative.size() - std::string(multi->sourceSuffix).size());
+            if (!readFile(file, text) || !multi->convert(text, base, built, error)) {
+                report.error = relative + ": " + (error.empty() ? "cannot be read" : error);
+                return report;
+            }
+            for (const BuiltFile& b : built)
+                if (!writeFile(staging / b.relative, b.bytes)) {
+                    report.error = b.relative + ": cannot be written";
+                    return report;
+                }
             ++report.converted;
             continue;
         }

@@ -302,10 +302,7 @@ TEST(TextureSource, ContentBuilderPairsPicturesWithTheirSettings)
 // The system textures the builder makes from the content tree load and hold what they stand for.
 TEST_F(TextureSourceTest, BuiltSystemTexturesAreWhatMaterialsExpect)
 {
-    TestTempFolder folder;
-    ContentBuildReport report = buildContent(QT_CONTENT_DIR, folder / "data");
-    ASSERT_EQ(report.error, "");
-    sResource system((folder / "data").c_str());
+    sResource system(QT_BUILT_DATA_DIR); // the data tree the build made from the content tree
     struct Case {
         SystemTexture which;
         u8 kind;
@@ -327,7 +324,7 @@ TEST_F(TextureSourceTest, BuiltSystemTexturesAreWhatMaterialsExpect)
         system.release(texture);
     }
     // The font texture is the font system's to make.
-    EXPECT_FALSE(std::filesystem::exists(folder / "data/nativePC/system/texture/font.tex"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(QT_BUILT_DATA_DIR) / "nativePC/system/texture/font.tex"));
 }
 
 } // namespace

@@ -65,6 +65,7 @@ void cTrans::beginFrame(const FrameMemory& memory)
     mVertexUsed = 0;
     mIndexUsed = 0;
     mDropped = 0;
+    ++mFrameSerial;
     mFull = false;
     mLastGeometry = nullptr;
     // Nothing may point into the memory of a frame that is about to be written over.
@@ -191,6 +192,11 @@ void cTrans::endSubScene()
     if (mDepth == 0)
         return;
     mBlock = &mBlocks[--mDepth];
+}
+
+void cTrans::setSubScene(u32 subScene)
+{
+    mBlock->key = (mBlock->key & ~kTransKeySubScene.mask()) | (subScene << kTransKeySubScene.shift & kTransKeySubScene.mask());
 }
 
 u32 cTrans::takeSubScenes(u32 count)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/memory_stream.h"
 #include "render/built_shaders_testing.h"
 #include "render/commands/trans_buffers.h"
 #include "render/gl/gl_render_system_testing.h"
@@ -13,9 +12,9 @@
 #include "render/render_system.h"
 #include "render/shader_system.h"
 #include "render/textures/texture_resource.h"
+#include "render/textures/texture_testing.h"
 #include "render/trans_draw_context.h"
 #include "render/trans_material_sink.h"
-#include "tools/texture_writer.h"
 
 RK_REGISTER_CLASS(tLitQuad, cUnit)
 
@@ -88,13 +87,7 @@ rTexture* checkerTexture()
             p[3] = 0xFF;
         }
     image.data.push_back(texels);
-    std::vector<u8> file;
-    std::string error;
-    EXPECT_TRUE(writeTexture(image, file, error)) << error;
-    auto* texture = new rTexture();
-    RkMemoryStream in(file.data(), file.size());
-    EXPECT_TRUE(texture->load(in)) << texture->lastError();
-    return texture;
+    return textest::loadedTexture(image);
 }
 
 } // namespace
