@@ -11,6 +11,7 @@
 #include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
+#include "tools/grid_env_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
@@ -48,6 +49,10 @@ const Converter kConverters[] = {
     {".lcm.txt", ".lcm",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildCameraList(source, out, error);
+     }},
+    {".gel.txt", ".gel",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildGridEnvLight(source, out, error);
      }},
     {".bfx.txt", ".bfx",
      [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
