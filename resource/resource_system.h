@@ -169,3 +169,17 @@ private:
     u32 mWorkerCount = 1;
     std::unique_ptr<ArchiveStreamer> mStreamer;
 };
+
+// Points `held` at `next`, taking a reference on it and letting go of the old one through the
+// resource system (without one, only the pointer changes).
+template <class T> void rkHoldResource(T*& held, T* next)
+{
+    if (next == held)
+        return;
+    if (sResource* system = sResource::sInstance) {
+        if (next)
+            system->addRef(next);
+        system->release(held);
+    }
+    held = next;
+}

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev
+  libvorbis-dev
   libstb-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   glslang-tools

@@ -11,12 +11,14 @@
 #include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
+#include "tools/grid_env_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
 #include "tools/shader_name_registry.h"
 #include "tools/sprite_anim_writer.h"
 #include "tools/sprite_layout_writer.h"
+#include "tools/sound_source_build.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +56,10 @@ const Converter kConverters[] = {
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildSpriteLayout(source, out, error);
      }},
+    {".gel.txt", ".gel",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildGridEnvLight(source, out, error);
+     }},
     {".bfx.txt", ".bfx",
      [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
          return buildShaderFile(source, {context.contentRoot, context.shaderNames}, out, error);
@@ -79,6 +85,9 @@ struct PairedConverter {
 
 const PairedConverter kPairedConverters[] = {
     {".tex.txt", ".tex.png", ".tex", buildTextureSource},
+    {".sew.txt", ".sew.wav", ".sew", buildAdpcmSoundSource},
+    {".sngw.txt", ".sngw.wav", ".sngw", buildOggSoundSource},
+    {".envw.txt", ".envw.wav", ".envw", buildOggSoundSource},
 };
 
 // A source that makes several files (a font and its glyph textures, a sprite animation and the

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "foundation/temp_folder_testing.h"
+#include "model/light_harmonics.h"
 #include "render/textures/render_target_texture.h"
 #include "render/textures/system_textures.h"
 #include "render/textures/texture_testing.h"
@@ -89,6 +90,32 @@ TEST_F(TextureSourceTest, SettingsChooseFormatLevelsAndShaderValues)
             EXPECT_NEAR(texel[0], int(x * 40 + y), 12) << x << "," << y;
             EXPECT_EQ(texel[3], 0xC0);
         }
+}
+
+TEST_F(TextureSourceTest, AutomaticLightingProjectsTheCubesFaces)
+{
+    // White all round: the same light from every side, a response of 1.
+    rTexture& white = build("kind = cube\nsize = 16x16\ncolor = FFFFFFFF\nmips = 1\nlighting = auto\n", "");
+    LightHarmonics all;
+    all.addCoefficients(white.lighting(), {1, 1, 1});
+    EXPECT_NEAR(all.c[0][0], 3.544908f, 1e-3f); // 4 pi Y00
+    for (u32 k = 1; k < 9; ++k)
+        EXPECT_NEAR(all.c[k][1], 0.0f, 1e-4f) << k;
+    EXPECT_NEAR(all.evaluate({0.6f, 0.8f, 0}).x, 1.0f, 1e-3f);
+
+    // Only the +Y face lit, in red: light from above and none from below or the sides' red.
+    rTexture& sky = build("kind = cube\nsize = 16x16\nmips = 1\nlighting = auto\n"
+                          "color = FF000000 FF000000 FFFF0000 FF000000 FF000000 FF000000\n",
+                          "");
+    LightHarmonics above;
+    above.addCoefficients(sky.lighting(), {1, 1, 1});
+    EXPECT_NEAR(above.c[0][0], 3.544908f / 6.0f, 1e-3f); // a sixth of the sphere
+    EXPECT_GT(above.c[1][0], 0.1f);                    // along +y
+    EXPECT_NEAR(above.c[2][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(above.c[3][0], 0.0f, 1e-4f);
+    EXPECT_EQ(above.c[0][1], 0.0f);
+    EXPECT_GT(above.evaluate({0, 1, 0}).x, 0.4f);
+    EXPECT_LT(above.evaluate({0, -1, 0}).x, 0.05f);
 }
 
 TEST_F(TextureSourceTest, CubeFacesAndVolumeSlicesComeFromTheirPicture)

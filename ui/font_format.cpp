@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/binary_view.h"
 #include "foundation/byte_order.h"
 #include "resource/resource_system.h"
 
@@ -84,62 +85,60 @@ bool fontReadFile(const u8* data, size_t size, std::vector<FontEntry>& out, std:
         error = "the file is larger than " + std::to_string(fnt::kMaxFileSize) + " bytes";
         return false;
     }
-    if (rkLoadU32(data) != fnt::kMagic) {
+    const RkBinaryView b(data, size);
+    if (b.u32At(0) != fnt::kMagic) {
         error = "this is not a font file (bad magic)";
         return false;
     }
-    if (rkLoadU16(data + 4) != fnt::kVersion) {
-        error = "font file version " + std::to_string(rkLoadU16(data + 4)) + " is not " + std::to_string(fnt::kVersion);
+    if (b.u16At(4) != fnt::kVersion) {
+        error = "font file version " + std::to_string(b.u16At(4)) + " is not " + std::to_string(fnt::kVersion);
         return false;
     }
-    const u32 count = rkLoadU16(data + 6);
-    const u64 table = rkLoadU32(data + 16);
+    const u32 count = b.u16At(6);
+    const u64 table = b.u32At(16);
     if (count > fnt::kMaxEntries) {
         error = std::to_string(count) + " glyph textures; at most " + std::to_string(fnt::kMaxEntries) + " are served";
         return false;
     }
-    if (table + u64(count) * fnt::kEntrySize > size) {
+    if (!b.hasRecords(table, count, fnt::kEntrySize)) {
         error = "the entry table runs past the end of the file";
         return false;
     }
     std::vector<FontEntry> entries(count);
     for (u32 i = 0; i < count; ++i) {
-        const u8* e = data + table + u64(i) * fnt::kEntrySize;
+        const RkBinaryView e = b.sub(table + u64(i) * fnt::kEntrySize, fnt::kEntrySize);
         FontEntry& entry = entries[i];
-        const u64 path = rkLoadU32(e);
-        const u64 glyphs = rkLoadU32(e + 4);
-        const u64 glyphCount = rkLoadU32(e + 12);
+        const u64 path = e.u32At(0);
+        const u64 glyphs = e.u32At(4);
+        const u64 glyphCount = e.u32At(12);
         if (path >= size) {
             error = at(i, "the texture path lies outside the file");
             return false;
         }
-        const void* end = std::memchr(data + path, 0, size - path);
-        if (!end) {
+        if (!b.textAt(path, entry.texturePath)) {
             error = at(i, "the texture path is not terminated inside the file");
             return false;
         }
-        entry.texturePath.assign(reinterpret_cast<const char*>(data + path),
-                                 static_cast<const u8*>(end) - (data + path));
-        entry.groupFlag = rkLoadU16(e + 8);
-        entry.storageType = e[10];
-        entry.codeType = e[11];
-        entry.textureHeight = s32(rkLoadU32(e + 20));
-        entry.textureWidth = s32(rkLoadU32(e + 24));
-        entry.cellWidth = s32(rkLoadU32(e + 28));
-        entry.cellHeight = s32(rkLoadU32(e + 32));
-        entry.proportional = e[36] != 0;
+        entry.groupFlag = e.u16At(8);
+        entry.storageType = e.u8At(10);
+        entry.codeType = e.u8At(11);
+        entry.textureHeight = e.s32At(20);
+        entry.textureWidth = e.s32At(24);
+        entry.cellWidth = e.s32At(28);
+        entry.cellHeight = e.s32At(32);
+        entry.proportional = e.u8At(36) != 0;
         if (glyphCount && !glyphs) {
             error = at(i, std::to_string(glyphCount) + " glyphs but no glyph table");
             return false;
         }
-        if (glyphs + glyphCount * fnt::kGlyphSize > size) {
+        if (!b.hasRecords(glyphs, glyphCount, fnt::kGlyphSize)) {
             error = at(i, "the glyph table runs past the end of the file");
             return false;
         }
         entry.glyphs.resize(size_t(glyphCount));
         for (u64 g = 0; g < glyphCount; ++g) {
-            const u8* p = data + glyphs + g * fnt::kGlyphSize;
-            entry.glyphs[g] = {rkLoadU16(p), rkLoadU16(p + 2), p[4], p[5], {0, 0}};
+            const u64 p = glyphs + g * fnt::kGlyphSize;
+            entry.glyphs[g] = {b.u16At(p), b.u16At(p + 2), b.u8At(p + 4), b.u8At(p + 5), {0, 0}};
         }
         if (!checkEntry(entry, i, error))
             return false;
