@@ -314,23 +314,43 @@ TEST(BinaryObjectFile, ANumberNamesOneObjectOfOneClass)
     }
 }
 
-// A chain of `length` nodes as the file stores it, built from the innermost record out.
-std::vector<u8> chainFile(u32 length)
+// A file of one class whose members are (name, type word), its object stream given.
+std::vector<u8> handMade(const RkClassInfo& info, const std::vector<std::pair<std::string, u32>>& members,
+                         const std::vector<u8>& stream)
 {
+    std::vector<u8> names;
+    std::vector<u32> nameAt;
+    const u32 pool = 4 + 8 + 24 * u32(members.size());
+    for (const auto& member : members) {
+        nameAt.push_back(pool + u32(names.size()));
+        names.insert(names.end(), member.first.begin(), member.first.end());
+        names.push_back(0);
+    }
+    while (names.size() % 4)
+        names.push_back(0);
     std::vector<u8> bytes;
     rkAppendU32(bytes, lws::kMagic);
     rkAppendU16(bytes, lws::kVersion);
     rkAppendU16(bytes, lws::kSecondField);
     rkAppendU32(bytes, 1);
-    rkAppendU32(bytes, 4 + 8 + 24 + 8); // one offset, one record of one member, the name
+    rkAppendU32(bytes, pool + u32(names.size()));
     rkAppendU32(bytes, 4);
-    rkAppendU32(bytes, tLwsNode::sClassInfo.id());
-    rkAppendU32(bytes, 1);
-    rkAppendU32(bytes, 36);
-    rkAppendU32(bytes, RK_PT_CLASSREF | 4u << 16);
-    for (int i = 0; i < 4; ++i)
-        rkAppendU32(bytes, 0);
-    bytes.insert(bytes.end(), {'m', 'p', 'N', 'e', 'x', 't', 0, 0});
+    rkAppendU32(bytes, info.id());
+    rkAppendU32(bytes, u32(members.size()));
+    for (size_t m = 0; m < members.size(); ++m) {
+        rkAppendU32(bytes, nameAt[m]);
+        rkAppendU32(bytes, members[m].second);
+        for (int i = 0; i < 4; ++i)
+            rkAppendU32(bytes, 0);
+    }
+    bytes.insert(bytes.end(), names.begin(), names.end());
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
+}
+
+// A chain of `length` nodes as the file stores it, built from the innermost record out.
+std::vector<u8> chainFile(u32 length)
+{
     std::vector<u8> record;
     rkAppendU32(record, lws::header(false, lws::kNullClass, 0));
     for (u32 n = length; n-- > 0;) {
@@ -341,8 +361,25 @@ std::vector<u8> chainFile(u32 length)
         outer.insert(outer.end(), record.begin(), record.end());
         record = std::move(outer);
     }
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    return bytes;
+    return handMade(tLwsNode::sClassInfo, {{"mpNext", RK_PT_CLASSREF | 4u << 16}}, record);
+}
+
+TEST(BinaryObjectFile, ValuesOfNoBytesAreReadPastHoweverManyTheFileCounts)
+{
+    std::vector<u8> stream;
+    rkAppendU32(stream, lws::header(true, 0, 0));
+    rkAppendU32(stream, 16);
+    rkAppendU32(stream, 0xFFFFFFFF); // four billion markers of no size
+    rkAppendU32(stream, 1);
+    rkAppendU32(stream, 0x3E800000); // 0.25
+    rkAppendU32(stream, 0);          // a member the class does not store
+    const std::vector<u8> bytes = handMade(
+        tLwsOther::sClassInfo, {{"mGroup", RK_PT_GROUP}, {"mReal", RK_PT_F32 | 4u << 16}, {"mGone", RK_PT_U32 | 4u << 16}},
+        stream);
+    tLwsOther other;
+    std::string error;
+    ASSERT_TRUE(rkReadBinaryObjectFile(RkBinaryView(bytes), other, error)) << error;
+    EXPECT_EQ(other.mReal, 0.25f);
 }
 
 TEST(BinaryObjectFile, NestingIsBoundedBothWays)

@@ -164,7 +164,8 @@ private:
         for (const StoredMember& member : record.members) {
             if (stop - at < 4) {
                 mOpen.pop_back();
-                return fail(std::string("the body of a ") + record.info->name() + " ends before its member " + member.name);
+                return fail(std::string("the body of a ") + record.info->name() + " ends before its member " +
+                            member.name);
             }
             const u32 count = mFile.u32At(at);
             at += 4;
@@ -225,7 +226,9 @@ private:
             break;
         case lws::Encoding::Raw:
         case lws::Encoding::None:
-            if (member.size && count > room / member.size)
+            if (member.size == 0) // values of no bytes: nothing to read, however many
+                return true;
+            if (count > room / member.size)
                 return fail("member " + member.name + " counts " + std::to_string(count) + " values of " +
                             std::to_string(member.size) + " bytes, more than its body holds");
             break;

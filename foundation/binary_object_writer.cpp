@@ -150,10 +150,9 @@ private:
                 RkProperty designated;
                 entry.read(&designated, sizeof designated);
                 auto owner = designated.owner ? mNumbers.find(designated.owner) : mNumbers.end();
-                if (owner != mNumbers.end())
-                    rkAppendU32(mStream, lws::header(false, mClassIndex[designated.owner->getClassInfo()], owner->second));
-                else
-                    rkAppendU32(mStream, lws::header(false, lws::kNullClass, 0));
+                const bool known = owner != mNumbers.end();
+                const u32 classIndex = known ? mClassIndex[designated.owner->getClassInfo()] : lws::kNullClass;
+                rkAppendU32(mStream, lws::header(false, classIndex, known ? owner->second : 0));
                 mStream.push_back(owner != mNumbers.end() ? u8(designated.type) : 0);
                 appendText(owner != mNumbers.end() && designated.name ? designated.name : "");
                 break;

@@ -89,11 +89,13 @@ bool cSprAnm::bounds(u32 number, u32 flags, f32 (&rect)[4]) const
     for (const SprAnmPiece& piece : data.sprites[number]) {
         f32 e[4];
         pieceEdges(piece, data, flags, 1.0f, 1.0f, e);
-        const f32 l = std::min(e[0], e[2]), t = std::min(e[1], e[3]), r = std::max(e[0], e[2]), b = std::max(e[1], e[3]);
-        if (first)
-            rect[0] = l, rect[1] = t, rect[2] = r, rect[3] = b, first = false;
-        rect[0] = std::min(rect[0], l), rect[1] = std::min(rect[1], t);
-        rect[2] = std::max(rect[2], r), rect[3] = std::max(rect[3], b);
+        const f32 left = std::min(e[0], e[2]), top = std::min(e[1], e[3]);
+        const f32 right = std::max(e[0], e[2]), bottom = std::max(e[1], e[3]);
+        rect[0] = first ? left : std::min(rect[0], left);
+        rect[1] = first ? top : std::min(rect[1], top);
+        rect[2] = first ? right : std::max(rect[2], right);
+        rect[3] = first ? bottom : std::max(rect[3], bottom);
+        first = false;
     }
     return true;
 }

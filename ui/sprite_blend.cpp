@@ -14,7 +14,9 @@ u32 sprBlendMode(u16 source, u16 destination, u16 operation)
         return PRIM_BLEND_ALPHA;
     if (sourceAlphaOrOne && is(destination, B::One))
         return add ? PRIM_BLEND_ADD : is(operation, O::RevSubtract) ? PRIM_BLEND_SUBTRACT : PRIM_BLEND_ALPHA;
-    if (add && ((is(source, B::Zero) && is(destination, B::SrcColor)) || (is(source, B::DestColor) && is(destination, B::Zero))))
+    const bool timesSource = is(source, B::Zero) && is(destination, B::SrcColor);
+    const bool timesDestination = is(source, B::DestColor) && is(destination, B::Zero);
+    if (add && (timesSource || timesDestination))
         return PRIM_BLEND_MULTIPLY;
     if (add && is(source, B::One) && is(destination, B::Zero))
         return PRIM_BLEND_OPAQUE;

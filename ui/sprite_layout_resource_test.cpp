@@ -100,7 +100,8 @@ TEST(SpriteLayoutFile, DamagedLayoutsFailAndLeaveNothing)
          "the head counts 4 entries but the layout holds 3"},
         {"more entries than the file holds", [&](auto& b) { rkStoreU32(&b[entryAt - 4], 5000); },
          "member mpSprMap counts 5000 records, more than its body holds"},
-        {"an entry of the head's class", [&](auto& b) { rkStoreU32(&b[entryAt], lws::header(true, classIndex(sprMapHead::sClassInfo), 2)); },
+        {"an entry of the head's class",
+         [&](auto& b) { rkStoreU32(&b[entryAt], lws::header(true, classIndex(sprMapHead::sClassInfo), 2)); },
          "a sprMapHead record cannot fill member mpSprMap, a sprMap"},
         {"empty", [](auto& b) { b.clear(); }, "shorter than its 16-byte header"},
     };

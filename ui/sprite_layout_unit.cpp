@@ -23,7 +23,8 @@ constexpr SprLayoutPaths kLayouts[kSprLayoutCount] = {
     {"------", "", "", ""},
     {"DEMO", "softtmp\\menu\\demo\\demo", "menu\\demo\\demo", "softtmp\\menu\\demo\\demo"},
     {"LOADING", "softtmp\\menu\\loading\\loading", "menu\\loading\\loading", "softtmp\\menu\\loading\\loading"},
-    {"START MENU", "softtmp\\menu\\startmenu\\title_j", "menu\\startmenu\\title_j", "softtmp\\menu\\startmenu\\startmenu"},
+    {"START MENU", "softtmp\\menu\\startmenu\\title_j", "menu\\startmenu\\title_j",
+     "softtmp\\menu\\startmenu\\startmenu"},
     {"RESULT", "softtmp\\menu\\result\\result", "menu\\result\\result", "softtmp\\menu\\result\\result"},
 };
 
@@ -119,7 +120,8 @@ bool uSprLayout::spriteRect(const uSprMap& entry, f32 (&rect)[4]) const
 {
     if (!mpSprAnm || !mpSprAnm->bounds(entry.sprId, entry.attrFlag, rect))
         return false;
-    const f32 sx = f32(entry.scaleHDTV[0]) / f32(sprMap::kUnitSize), sy = f32(entry.scaleHDTV[1]) / f32(sprMap::kUnitSize);
+    const f32 sx = f32(entry.scaleHDTV[0]) / f32(sprMap::kUnitSize);
+    const f32 sy = f32(entry.scaleHDTV[1]) / f32(sprMap::kUnitSize);
     const f32 l = rect[0] * sx, t = rect[1] * sy, r = rect[2] * sx, b = rect[3] * sy;
     rect[0] = std::min(l, r), rect[1] = std::min(t, b), rect[2] = std::max(l, r), rect[3] = std::max(t, b);
     return true;
@@ -166,9 +168,9 @@ void uSprLayout::drawEntry(uSprMap& entry, cTrans& trans)
         return;
     const RdViewport viewport = trans.viewport();
     const ReferenceScreen screen(viewport.width, viewport.height);
-    const ReferenceScreen::Placement at =
-        screen.placeEntry(f32(entry.posHDTV[0]), f32(entry.posHDTV[1]), f32(entry.scaleHDTV[0]), f32(entry.scaleHDTV[1]),
-                          entry.attrFlag);
+    const ReferenceScreen::Placement at = screen.placeEntry(f32(entry.posHDTV[0]), f32(entry.posHDTV[1]),
+                                                            f32(entry.scaleHDTV[0]), f32(entry.scaleHDTV[1]),
+                                                            entry.attrFlag);
     // The last screen rectangle drawn.
     entry.posNTSC[0] = rkTruncToS32(std::round(at.x));
     entry.posNTSC[1] = rkTruncToS32(std::round(at.y));
