@@ -7,6 +7,9 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input/virtual_keys.h"
+#include "render/commands/trans.h"
+#include "ui/font_system.h"
+#include "ui/font_text.h"
 
 RK_REGISTER_CLASS(uStartMenu, uScreen)
 
@@ -76,6 +79,30 @@ void uStartMenu::move()
     for (u32 i = 0; i < kChoices; ++i)
         if (mpSelection[i])
             mpSelection[i]->sprId = u16(2 * i + (s32(i) == mCursor ? 1 : 0));
+}
+
+void uStartMenu::endDraw(cTrans& trans)
+{
+    sFont* fonts = sFont::sInstance;
+    if (!fonts)
+        return;
+    const RdViewport viewport = trans.viewport();
+    const ReferenceScreen screen(viewport.width, viewport.height);
+    const f32 sx = f32(viewport.width) / f32(ReferenceScreen::kWidth);
+    const f32 sy = f32(viewport.height) / f32(ReferenceScreen::kHeight);
+    const f32 size = screenFontSize(screen, 1, 0.0f);
+    const TextStyle style = initTextStyle(true, TEXT_LINE_BREAK, TEXT_ALIGN_CENTER, 0);
+    for (u32 i = 0; i < kChoices; ++i) {
+        f32 rect[4];
+        const uSprMap* s = mpSelection[i];
+        if (!s || !s->isDisp || !spriteRect(*s, rect))
+            continue;
+        // The caption sits in the middle of its choice as the stretched layout puts it.
+        const f32 x = (f32(s->posHDTV[0]) + (rect[0] + rect[2]) / 2.0f) * sx;
+        const f32 y = (f32(s->posHDTV[1]) + (rect[1] + rect[3]) / 2.0f) * sy - size / 2.0f;
+        const u32 color = s32(i) == mCursor ? 0xFF08243A : 0xFFFFFFFF;
+        fonts->drawText(kCaptions[i], trans, x, y, kScreenTextPriority, color, 1, style, size, size);
+    }
 }
 
 void uStartMenu::addProperties(RkPropertyList& list)
