@@ -185,15 +185,19 @@ TEST_F(DemoFlow, EachAbortInEachStepReturnsToTheStartMenu)
             flow.game->setLocked(false);
             flow.areas->requestJump(&aStartMenu::sClassInfo);
             reachStep(step);
-            uDemoMenu* menu = demo()->demoMenu();
             cause.apply(flow);
             flow.frame();
             flow.game->setLocked(false);
             EXPECT_TRUE(demo()->aborted());
             EXPECT_FALSE(demo()->loops());
-            EXPECT_GE(flow.runUntil<aStartMenu>(200), 0);
+            bool resultShown = false;
+            for (int i = 0; i < 200 && demo(); ++i) {
+                resultShown = resultShown || demo()->resultImage();
+                flow.frame();
+            }
+            EXPECT_GE(flow.runUntil<aStartMenu>(10), 0);
             if (step != aDemo::STEP_RESULT)
-                EXPECT_EQ(menu->mMode, 0u) << "no result after an aborted run";
+                EXPECT_FALSE(resultShown) << "no result after an aborted run";
         }
     }
 }

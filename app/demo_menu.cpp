@@ -1,6 +1,7 @@
 #include "app/demo_menu.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "app/area_resources.h"
 #include "app/link_file.h"
@@ -121,6 +122,25 @@ void uDemoMenu::drawResult(cTrans& trans)
         t.y = f32(mPrevY[i]);
         screenDrawText(trans, t);
     }
+
+    // Captions of the result image's panels and of its link bar.
+    ScreenText caption;
+    caption.group = kMenuFontGroup;
+    caption.size = 20.0f;
+    caption.color = 0xFF9FE0F0;
+    for (const auto& [text, x, y] : {std::tuple{"SCORE", 440.0f, 192.0f}, std::tuple{"EARLIER RUNS", 1016.0f, 66.0f},
+                                     std::tuple{"RESOLUTION", 1022.0f, 672.0f}}) {
+        caption.text = text;
+        caption.x = x;
+        caption.y = y;
+        screenDrawText(trans, caption);
+    }
+    caption.text = "VISIT THE QUIVERTIDE BENCHMARK PAGE";
+    caption.align = TEXT_ALIGN_CENTER;
+    caption.color = 0xFFFFFFFF;
+    caption.x = (kLinkArea[0] + kLinkArea[2]) / 2.0f;
+    caption.y = kLinkArea[1] + 6.0f;
+    screenDrawText(trans, caption);
 
     const sRender* render = sRender::sInstance;
     std::snprintf(text, sizeof text, "%ux%u", render ? render->renderWidth() : trans.viewport().width,

@@ -27,6 +27,7 @@ public:
     ~uDemoMenu() override;
     void move() override;
     void endDraw(cTrans& trans) override;
+    bool drawsLayout() const override { return mMode == 0; } // the result view has its own image
     void addProperties(RkPropertyList& list) override;
 
     // What the demo area tells it.

@@ -1,12 +1,14 @@
 #include "app/loading_unit.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/screen_draw.h"
 #include "foundation/main_system.h"
 #include "foundation/math_scalar.h"
 #include "foundation/property.h"
 #include "ui/font_system.h"
+#include "ui/font_text.h"
 
 RK_REGISTER_CLASS(uLoading, uScreen)
 
@@ -64,9 +66,25 @@ void uLoading::endDraw(cTrans& trans)
     line.y = f32(mBaseY);
     line.text = kLines[mTextFrame][0];
     screenDrawText(trans, line);
-    const f32 height = sFont::sInstance ? f32(sFont::sInstance->group(kMenuFont).mFontHeight) : 26.0f;
-    line.y -= height / 4.0f;
-    line.text = kLines[mTextFrame][1];
+    sFont* fonts = sFont::sInstance;
+    if (!fonts)
+        return;
+    // The lifted letter stands over the gap it left: the font is proportional, so the gap's
+    // place is measured from the word rather than counted in blanks.
+    const std::string word = kLines[mTextFrame][0];
+    const std::string lifted = kLines[mTextFrame][1];
+    const size_t column = lifted.find_first_not_of(' ');
+    if (column == std::string::npos)
+        return;
+    const ReferenceScreen screen(trans.viewport().width, trans.viewport().height);
+    const f32 size = screenFontSize(screen, kMenuFont, 0.0f);
+    const TextStyle style = initTextStyle(true, TEXT_LINE_BREAK, TEXT_ALIGN_LEFT, 0);
+    const f32 toLayout = screen.scaled() ? f32(ReferenceScreen::kWidth) / f32(screen.width()) : 1.0f;
+    const f32 before = column ? f32(fonts->measureText(word.substr(0, column).c_str(), kMenuFont, style, size, size).width) : 0.0f;
+    line.x += before * toLayout;
+    line.y -= f32(fonts->group(kMenuFont).mFontHeight) / 4.0f;
+    const std::string letter = lifted.substr(column, 1);
+    line.text = letter.c_str();
     screenDrawText(trans, line);
 }
 

@@ -9,7 +9,7 @@ uScreen::uScreen() { screenUnitSetup(*this); }
 
 void uScreen::draw(cDrawContext& context)
 {
-    if (hasLayout())
+    if (hasLayout() && drawsLayout())
         uSprLayout::draw(context);
     else
         endDraw(transOf(context));

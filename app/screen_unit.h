@@ -9,4 +9,6 @@ class uScreen : public uSprLayout {
 public:
     uScreen();
     void draw(cDrawContext& context) override;
+    // False leaves the layout's sprites out this time (the unit's own elements still draw).
+    virtual bool drawsLayout() const { return true; }
 };
