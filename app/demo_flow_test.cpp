@@ -196,8 +196,9 @@ TEST_F(DemoFlow, EachAbortInEachStepReturnsToTheStartMenu)
                 flow.frame();
             }
             EXPECT_GE(flow.runUntil<aStartMenu>(10), 0);
-            if (step != aDemo::STEP_RESULT)
+            if (step != aDemo::STEP_RESULT) {
                 EXPECT_FALSE(resultShown) << "no result after an aborted run";
+            }
         }
     }
 }
@@ -215,7 +216,7 @@ TEST_F(DemoFlow, TheTimelineKeepsToRealTimeWhenFramesComeLate)
     EXPECT_GT(demo()->mDiffTime, 30.0f) << "the lag before the jump";
     flow.frameSeconds = Flow::kFrame;
     flow.frame();
-    EXPECT_NEAR(timeline->frame(), before + 61.0f + 1.0f, 2.0f);
+    EXPECT_NEAR(timeline->frame(), before + 60.0f + 1.0f, 2.0f) << "from " << before;
 }
 
 } // namespace

@@ -129,7 +129,7 @@ void uDemoMenu::drawResult(cTrans& trans)
     caption.size = 20.0f;
     caption.color = 0xFF9FE0F0;
     for (const auto& [text, x, y] : {std::tuple{"SCORE", 440.0f, 192.0f}, std::tuple{"EARLIER RUNS", 1016.0f, 66.0f},
-                                     std::tuple{"RESOLUTION", 1022.0f, 672.0f}}) {
+                                     std::tuple{"RESOLUTION", 1022.0f, 654.0f}}) {
         caption.text = text;
         caption.x = x;
         caption.y = y;

@@ -128,8 +128,9 @@ TEST_F(MenuInput, TheStartMenuFollowsKeysAndTheMouse)
         c.steer(*this);
         EXPECT_EQ(menu->cursor(), c.cursor);
         EXPECT_EQ(menu->decided(), c.decided);
-        if (c.decided)
+        if (c.decided) {
             EXPECT_EQ(menu->choice(), c.cursor);
+        }
         for (u32 i = 0; i < uStartMenu::kChoices; ++i) {
             char name[8] = {'s', 'e', 'l', char('0' + i), 0};
             EXPECT_EQ(menu->findEntry(name)->sprId, 2 * i + (s32(i) == c.cursor ? 1 : 0)) << name;
