@@ -90,12 +90,14 @@ struct BuiltFile {
 };
 struct MultiConverter {
     const char* sourceSuffix;
-    // `base`: the source's relative path without its suffix.
-    bool (*convert)(const std::string& source, const std::string& base, std::vector<BuiltFile>& out,
-                    std::string& error);
+    // `base`: the source's relative path without its suffix; `cache`: a folder beside the output
+    // tree where slow converters may keep what they made.
+    bool (*convert)(const std::string& source, const std::string& base, const std::string& cache,
+                    std::vector<BuiltFile>& out, std::string& error);
 };
 
-bool convertFont(const std::string& source, const std::string& base, std::vector<BuiltFile>& out, std::string& error)
+bool convertFont(const std::string& source, const std::string& base, const std::string&, std::vector<BuiltFile>& out,
+                 std::string& error)
 {
     const std::string native = "nativePC/";
     if (base.compare(0, native.size(), native) != 0) {
@@ -114,16 +116,17 @@ bool convertFont(const std::string& source, const std::string& base, std::vector
     return true;
 }
 
-bool convertMusic(const std::string& source, const std::string& base, std::vector<BuiltFile>& out, std::string& error)
+bool convertMusic(const std::string& source, const std::string& base, const std::string& cache,
+                  std::vector<BuiltFile>& out, std::string& error)
 {
     const auto start = std::chrono::steady_clock::now();
     std::vector<BuiltMusicFile> built;
-    if (!buildMusicScore(source, base, built, error))
+    if (!buildMusicScore(source, base, built, error, cache + "/music"))
         return false;
     for (BuiltMusicFile& file : built)
         out.push_back({std::move(file.relative), std::move(file.bytes)});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("content: %s.score.txt rendered into %zu sound files in %.1f s\n", base.c_str(), built.size(), took.count());
+    std::printf("content: %s.score.txt made %zu sound files in %.1f s\n", base.c_str(), built.size(), took.count());
     return true;
 }
 
@@ -283,7 +286,7 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
             std::string text, error;
             std::vector<BuiltFile> built;
             const std::string base = relative.substr(0, relative.size() - std::string(multi->sourceSuffix).size());
-            if (!readFile(file, text) || !multi->convert(text, base, built, error)) {
+            if (!readFile(file, text) || !multi->convert(text, base, target.string() + ".cache", built, error)) {
                 report.error = relative + ": " + (error.empty() ? "cannot be read" : error);
                 return report;
             }
