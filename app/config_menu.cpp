@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/game_area.h"
 #include "app/game_system.h"
 #include "app/screen_draw.h"
 #include "foundation/property.h"
@@ -149,6 +150,9 @@ void uConfigMenu::change(Row& row, bool increase)
         ++row.value;
     else if (!increase && row.canDecrease())
         --row.value;
+    else
+        return;
+    aGame::playMenuSound(aGame::SOUND_CURSOR);
 }
 
 void uConfigMenu::finish(bool apply)
@@ -171,6 +175,7 @@ void uConfigMenu::move()
     mLastX = at.x;
     mLastY = at.y;
 
+    const s32 was = mCurrent;
     if (moved) {
         for (u32 r = 0; r < kRows; ++r)
             if (onRowLine(r))
@@ -180,6 +185,9 @@ void uConfigMenu::move()
     } else if (keyRepeated(RK_VK_UP)) {
         mCurrent = (mCurrent + s32(kRows) - 1) % s32(kRows);
     }
+
+    if (mCurrent != was)
+        aGame::playMenuSound(aGame::SOUND_CURSOR);
 
     // A click, and the clicks the held button repeats on a value row.
     bool click = screenLeftClick();

@@ -122,6 +122,8 @@ void aDemo::init()
     }
     uDemoMenu* menu = addUnit(new uDemoMenu(), kUnitLine, mDemoMenu);
     mpUrlTexture = areaTake<rTexture>(kUrlTexture);
+    if (aGame* game = aGame::current())
+        game->menuMusic(false);
     if (mMusic.take())
         mMusic.play(DemoMusic::kLeadIn);
     if (menu && mpTieupTexture)

@@ -2,6 +2,7 @@
 
 #include "foundation/object.h"
 #include "resource/resource_system.h"
+#include "sound/sound_stream_request.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -18,10 +19,9 @@ bool DemoMusic::take(const char* path)
 {
     release();
     sResource* resources = sResource::sInstance;
-    const RkClassInfo* type = RkClassInfo::findClassByName(kTableClass);
-    if (!resources || !type)
+    if (!resources)
         return false;
-    mpTable = resources->getResourceIfPresent(type, path);
+    mpTable = resources->getIfPresent<rSoundStreamRequest>(path);
     mOwned = mpTable != nullptr;
     mPoster = postToSoundSystem;
     return mpTable != nullptr;

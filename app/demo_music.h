@@ -11,7 +11,6 @@ struct SoundCommand;
 class DemoMusic {
 public:
     static constexpr const char* kPath = "softtmp\\sound\\BGM00000";
-    static constexpr const char* kTableClass = "rSoundStreamRequest";
     static constexpr u32 kNone = 0xFFFFFFFFu;
     static constexpr u32 kLeadIn = 8;
     static constexpr u32 kSections = 4;

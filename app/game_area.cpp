@@ -7,6 +7,10 @@
 #include "resource/archive.h"
 #include "scene/area_system.h"
 #include "scene/unit_system.h"
+#include "sound/sound_request.h"
+#include "sound/sound_stream_request.h"
+#include "sound/sound_system.h"
+#include "sound/sound_voice.h"
 #include "ui/font_resource.h"
 
 RK_REGISTER_CLASS(aGame, cArea)
@@ -15,6 +19,27 @@ aGame::~aGame()
 {
     areaRelease(mpArchive);
     areaRelease(mpFont);
+    areaRelease(mpMenuSounds);
+    areaRelease(mpMenuMusic);
+}
+
+void aGame::playMenuSound(u32 request)
+{
+    aGame* game = current();
+    if (game && game->mpMenuSounds && sSoundN::sInstance)
+        sSoundN::sInstance->play(game->mpMenuSounds, s32(request));
+}
+
+void aGame::menuMusic(bool on)
+{
+    if (on == mMenuMusicOn || !mpMenuMusic || !sSoundN::sInstance)
+        return;
+    mMenuMusicOn = on;
+    SoundCommand c;
+    c.command = SoundCommand::PLAY;
+    c.table = mpMenuMusic;
+    c.requestNo = on ? 0 : 1; // part 0 fades the music in, part 1 out
+    sSoundN::sInstance->postStream(c);
 }
 
 aGame* aGame::current()
@@ -40,6 +65,8 @@ bool aGame::isReady()
 void aGame::init()
 {
     mpFont = areaTake<rFont>(kMenuFont);
+    mpMenuSounds = areaTake<rSoundRequest>("softtmp\\sound\\se_menu");
+    mpMenuMusic = areaTake<rSoundStreamRequest>("softtmp\\sound\\BGM_MENU");
     auto* fade = new uFade();
     fade->set(uFade::TYPE_FIXED, 60.0f, 0);
     fade->setFix(true); // survives the other areas' clean-ups
@@ -90,8 +117,11 @@ void aGame::exit()
         }
         *held = {};
     }
+    menuMusic(false);
     areaRelease(mpArchive);
     areaRelease(mpFont);
+    areaRelease(mpMenuSounds);
+    areaRelease(mpMenuMusic);
 }
 
 uFade* aGame::fade() const { return static_cast<uFade*>(mFade.get()); }

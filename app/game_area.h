@@ -7,6 +7,8 @@
 
 class rArchive;
 class rFont;
+class rSoundRequest;
+class rSoundStreamRequest;
 class uFade;
 
 class aGame : public cArea {
@@ -35,11 +37,21 @@ public:
     bool fadeDone() const;
     uFade* fade() const;
 
+    // The menus' sounds (request table "softtmp\sound\se_menu"): 0 the cursor moves, 1 a choice
+    // is made, 2 back, 3 the benchmark starts. Nothing plays without the table.
+    enum MenuSound : u32 { SOUND_CURSOR, SOUND_SELECT, SOUND_CANCEL, SOUND_START };
+    static void playMenuSound(u32 request);
+    // The menus' music ("softtmp\sound\BGM_MENU"): faded in once, faded out for the demo.
+    void menuMusic(bool on);
+
 private:
     void keepCamera();
 
     rArchive* mpArchive = nullptr;
     rFont* mpFont = nullptr;
+    rSoundRequest* mpMenuSounds = nullptr;
+    rSoundStreamRequest* mpMenuMusic = nullptr;
+    bool mMenuMusicOn = false;
     bool mRequested = false;
     cUnitHandle mFade;
     cUnitHandle mCamera;

@@ -67,7 +67,12 @@ void aTitle::move()
 }
 
 // ---- the start menu
-void aStartMenu::makeUnits() { addMenu<uStartMenu>(mMenu); }
+void aStartMenu::makeUnits()
+{
+    addMenu<uStartMenu>(mMenu);
+    if (aGame* game = host())
+        game->menuMusic(true);
+}
 
 void aStartMenu::move()
 {
@@ -82,6 +87,7 @@ void aStartMenu::move()
         const auto* menu = mMenu.get<uStartMenu>();
         if (menu && menu->decided()) {
             mChoice = menu->choice();
+            aGame::playMenuSound(mChoice == 0 ? aGame::SOUND_START : aGame::SOUND_SELECT);
             if (game)
                 game->fadeOut(kChoiceFade[mChoice]);
             mRno = 2;
@@ -124,6 +130,7 @@ void aConfigMenu::move()
         break;
     case 1:
         if ((!game || game->fadeDone()) && (!menu || menu->finished())) {
+            aGame::playMenuSound(menu && menu->applies() ? aGame::SOUND_SELECT : aGame::SOUND_CANCEL);
             if (game)
                 game->fadeOut(6.0f);
             mRno = 2;

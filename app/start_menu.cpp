@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/game_area.h"
 #include "app/screen_draw.h"
 #include "foundation/property.h"
 #include "input/keyboard.h"
@@ -54,6 +55,7 @@ s32 uStartMenu::choiceUnderCursor() const
 void uStartMenu::move()
 {
     uSprLayout::move();
+    const s32 was = mCursor;
     if (screenLeftClick()) {
         const s32 under = choiceUnderCursor();
         if (under >= 0) {
@@ -76,6 +78,8 @@ void uStartMenu::move()
                 mCursor = under;
         }
     }
+    if (mCursor != was)
+        aGame::playMenuSound(aGame::SOUND_CURSOR);
     for (u32 i = 0; i < kChoices; ++i)
         if (mpSelection[i])
             mpSelection[i]->sprId = u16(2 * i + (s32(i) == mCursor ? 1 : 0));
