@@ -33,6 +33,10 @@ void spectrum(f32 t, f32 (&out)[3])
 
 f32 finiteOr(f32 v, f32 fallback) { return std::isfinite(v) ? v : fallback; }
 
+// Glare sizes are set for a 1280-pixel-wide picture (320 texels of a quarter image); this keeps
+// them the same part of the picture at any size.
+f32 referenceScale(const cTrans::Texture& quarter) { return f32(quarter.mWidth) / 320.0f; }
+
 } // namespace
 
 uToneMapFilter::uToneMapFilter()
@@ -195,7 +199,7 @@ void uToneMapFilter::blurBloom(FilterDraw& draw, cTrans::Texture* image, cTrans:
 {
     const FilterQualityLevel& q = filterQualityLevel();
     const f32 tw = 1.0f / f32(image->mWidth), th = 1.0f / f32(image->mHeight);
-    f32 radius = std::clamp(finiteOr(mBloomDispersion, 2.0f), 0.0f, 16.0f) * 1.5f;
+    f32 radius = std::clamp(finiteOr(mBloomDispersion, 2.0f), 0.0f, 16.0f) * 1.5f * referenceScale(*image);
     draw.mapRegion();
     for (u32 pass = 0; pass < q.glareBloomPasses; ++pass, radius *= 2.0f) {
         draw.toTexture(scratch);
@@ -231,10 +235,12 @@ void uToneMapFilter::drawStar(FilterDraw& draw, cTrans::Texture* source, cTrans:
         for (u32 p = 0; p < passes; ++p) {
             const bool last = p + 1 == passes;
             // Each pass reaches `taps` times farther than the one before.
-            const f32 step = line.length * length * std::pow(f32(taps), f32(p)) * (q.glareStarPasses < 3 ? 2.0f : 1.0f);
+            // In texels of a 1280-wide picture's quarter image; fewer passes take longer steps.
+            const f32 reach = line.length * length * std::pow(f32(taps), f32(p)) * (q.glareStarPasses < 3 ? 2.0f : 1.0f);
+            const f32 step = reach * referenceScale(*source);
             FilterTaps t;
             for (u32 k = 0; k < taps; ++k) {
-                const f32 fade = std::pow(std::clamp(line.attenuation, 0.0f, 1.0f), step * f32(k));
+                const f32 fade = std::pow(std::clamp(line.attenuation, 0.0f, 1.0f), reach * f32(k));
                 if (last && chroma > 0.0f) {
                     // The far end of the ray spreads into the spectrum.
                     f32 c[3];
@@ -385,6 +391,18 @@ void uToneMapFilter::render(FilterDraw& draw)
     if (ghost) {
         brightPass(draw, scene, temp, flag(FLAG_GHOST_TONE_MAP) ? exposed : range, mGhostThreshold, mGhostOffset,
                    mGhostLuminanceThreshold);
+        // A ghost is an out-of-focus image of the light: soft, never the light's own outline.
+        const f32 radius = 3.0f * referenceScale(*temp);
+        draw.mapRegion();
+        for (const bool across : {true, false}) {
+            draw.toTexture(across ? temp2 : temp);
+            draw.use(FilterTechnique::ToneMapSub, 1);
+            draw.sampler(FilterParam::Linear0, across ? temp : temp2);
+            FilterTaps::gaussian(7, radius, across ? 1.0f / f32(temp->mWidth) : 0.0f,
+                                 across ? 0.0f : 1.0f / f32(temp->mHeight))
+                .set(draw);
+            draw.quad();
+        }
         drawGhosts(draw, temp, ghostImage);
     }
     if (afterImage) {
