@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/camera_viewport.h"
 #include "render/render_screen_quad.h"
 #include "render/render_system.h"
 #include "render/shader_system.h"
@@ -180,6 +181,22 @@ void FilterDraw::sampler(FilterParam param, RdTexture* texture)
 }
 
 void FilterDraw::blend(u32 word) { mTrans.setBlend(word); }
+
+void FilterDraw::setCamera(const CameraViewport& viewport)
+{
+    const RkMatrix44& p = viewport.projection();
+    const f32 q = -p.m[2][2], qn = -p.m[3][2];
+    // Near and far back from q and q x near: near = qn / q, far = qn / (q - 1).
+    const f32 nearPlane = q != 0.0f ? qn / q : 0.0f, farPlane = q != 1.0f ? qn / (q - 1.0f) : 0.0f;
+    set(FilterParam::Depth, qn, q, nearPlane, farPlane);
+    RkMatrix44 inverse, previous = viewport.previousViewProjection();
+    rkInverse(viewport.viewProjection(), inverse);
+    f32 registers[16];
+    transMatrixRegisters(inverse, registers);
+    set(FilterParam::ViewProjInverse, registers, 4);
+    transMatrixRegisters(inverse * previous, registers);
+    set(FilterParam::ReprojectPrev, registers, 4);
+}
 
 bool FilterDraw::quad()
 {

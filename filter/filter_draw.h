@@ -18,6 +18,7 @@
 #include "render/commands/trans_texture.h"
 #include "render/render_scene_image.h"
 
+class CameraViewport;
 class RenderScreenQuad;
 class ShaderTechnique;
 
@@ -73,6 +74,10 @@ public:
     void sampler(FilterParam param, RdTexture* texture);
     // BLEND_DEFAULT (off) until set.
     void blend(u32 word);
+    // The camera parameters of passes that read the depth image: gLwFilterDepth (q x near, q,
+    // near, far of the projection), gLwFilterViewProjI and gLwFilterReproject (clip space now to
+    // clip space in the previous frame).
+    void setCamera(const CameraViewport& viewport);
     // One screen-covering quad over the current viewport; false when nothing was recorded.
     bool quad();
     // Quads recorded so far.

@@ -19,7 +19,7 @@ constexpr const char* kParamNames[] = {
     "gLwToneMapRange",
     "gLwFilterViewProjI", "gLwFilterReproject",
     "PointSampler0", "PointSampler1", "PointSampler2", "PointSampler3",
-    "LinearSampler0", "LinearSampler1", "LinearSampler2", "LinearSampler3", "LinearSampler4", "LinearSampler5",
+    "LinearSampler0", "LinearSampler1", "LinearSampler2", "LinearSampler3", "LinearSampler4", "LinearSampler5", "LinearSampler6", "LinearSampler7",
     "ShapeSampler0",
 };
 static_assert(std::size(kParamNames) == size_t(FilterParam::Count));

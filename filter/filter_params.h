@@ -20,7 +20,7 @@ enum class FilterParam : u8 {
     ViewProjInverse, // gLwFilterViewProjI: clip to world, this frame
     ReprojectPrev,   // gLwFilterReproject: clip this frame to clip in the previous one
     Point0, Point1, Point2, Point3,
-    Linear0, Linear1, Linear2, Linear3, Linear4, Linear5,
+    Linear0, Linear1, Linear2, Linear3, Linear4, Linear5, Linear6, Linear7,
     Shape0, // wrapping, filtered with mipmaps (noise and volume textures)
     Count
 };
