@@ -34,7 +34,7 @@ f32 uToneMapControl::rangeOfHdrMode(u32 hdrMode)
 {
     switch (hdrMode) {
     case RENDER_HDR_LOW: return 2.0f;
-    case RENDER_HDR_MEDIUM: return 4.0f;
+    case RENDER_HDR_MEDIUM: return 8.0f;
     default: return 1.0f;
     }
 }

@@ -15,8 +15,8 @@
 // frame (filter/tone_map_adaptation.h, so every frame rate sees the same curve) within
 // [mMinLuminance, mMaxLuminance]; through mAdjustCurve it gives mToneMapFactor. The viewport
 // gets mToneMapType (0 while the unit is not active), the factor and the tone-map range of the
-// frame's HDR mode: what a stored colour value of 1 stands for (2 for LOW, 4 for MEDIUM, 1 for
-// HIGH, whose float colour needs none). Its end sets its viewports' tone-map type back to 0.
+// frame's HDR mode: what a stored colour value of 1 stands for (2 for LOW's 8 bits, 8 for
+// MEDIUM's 10, 1 for HIGH, whose float colour needs none). Its end sets its viewports' tone-map type back to 0.
 #include "filter/filter.h"
 #include "filter/filter_texture.h"
 #include "filter/luminance_readback.h"

@@ -53,7 +53,7 @@ public:
     void addProperties(RkPropertyList& list) override;
 
     RkVec4 mColor{0.55f, 0.6f, 0.7f, 0.5f};
-    f32 mTexScale = 0.15f;
+    f32 mTexScale = 0.015f;
     f32 mBias = -0.2f;
     FilterEaseCurve mEaseCurve{0.0f, 1.0f};
     f32 mDepthCenter = 20.0f;
@@ -71,7 +71,7 @@ public:
 
     FilterBlend mBlend;
     RkVec4 mColor{0.5f, 0.55f, 0.62f, 0.8f};
-    f32 mTexScale = 0.2f;
+    f32 mTexScale = 0.02f;
     f32 mBias = 0.1f;
     f32 mDepthStart = 2.0f, mDepthEnd = 25.0f;
     f32 mHeightStart = 0.0f, mHeightEnd = 2.5f;
@@ -88,7 +88,7 @@ public:
     void addProperties(RkPropertyList& list) override;
 
     rTexture* mpHazeSrc = nullptr;
-    f32 mNoiseTexScale = 0.6f;
+    f32 mNoiseTexScale = 0.08f;
     bool mInvSrc = false;
     f32 mHazeScale = 4.0f;
     f32 mSrcZ = 1.0f;
