@@ -115,8 +115,9 @@ void tHdrSet::build(cTrans::VertexDecl* declaration, bool moving)
     add({-0.2f, 2.4f, -7.5f}, {0.1f, 0.1f, 0.1f}, {1, 1, 1}, {60, 60, 60});        // white point light
     add({2.4f, -0.3f, -1.6f}, {0.18f, 0.12f, 0.05f}, {1, 1, 1}, {12, 1.2f, 0.6f}); // red tail light, near
     if (moving) {
-        Box& b = add({-2.5f, 0.5f, -4}, {0.6f, 0.6f, 0.6f}, {0.9f, 0.85f, 0.8f}, {3, 2.6f, 2});
-        b.velocity = {0.25f, 0, 0};
+        // Above the lamp and the crate, in front of the dark wall, so its blur shows clearly.
+        Box& b = add({-3.4f, 1.4f, -4.5f}, {0.5f, 0.5f, 0.5f}, {0.9f, 0.85f, 0.8f}, {1.6f, 1.1f, 0.6f}, 0.4f);
+        b.velocity = {0.55f, 0, 0};
     }
 }
 
@@ -208,7 +209,7 @@ struct HdrItems : RenderItemCatalogue {
 
 } // namespace
 
-bool HdrStage::make(u32 width, u32 height, u32 hdrMode, bool moving)
+bool HdrStage::make(u32 width, u32 height, u32 hdrMode, HdrScene scene)
 {
     main.frameStep();
     built.make();
@@ -237,13 +238,15 @@ bool HdrStage::make(u32 width, u32 height, u32 hdrMode, bool moving)
     camera->mNearPlane = 0.1f;
     camera->mFarPlane = 40.0f;
     EXPECT_TRUE(units->addUnit(camera, 1));
-    set = new tHdrSet();
-    set->build(declaration, moving);
-    set->setDrawable(true);
-    set->setTransFlag(true);
-    set->setTransView(0x0F);
-    set->setTransMode(1);
-    EXPECT_TRUE(units->addUnit(set, 2));
+    if (scene != HdrScene::Empty) {
+        set = new tHdrSet();
+        set->build(declaration, scene == HdrScene::MovingSet);
+        set->setDrawable(true);
+        set->setTransFlag(true);
+        set->setTransView(0x0F);
+        set->setTransMode(1);
+        EXPECT_TRUE(units->addUnit(set, 2));
+    }
     sCamera::Viewport& v = cameras->viewport(0);
     v.mActive = true;
     v.mClearColor = 0xFF000000;

@@ -45,6 +45,8 @@ public:
     bool mPaused = false; // boxes keep their places (and their previous ones)
 };
 
+enum class HdrScene { Empty, Set, MovingSet };
+
 struct HdrStage {
     FakeFrameClock clock;
     sMain main{&clock};
@@ -57,9 +59,9 @@ struct HdrStage {
     cTrans::VertexDecl* declaration = nullptr;
 
     // The engine on llvmpipe at `width` x `height` in HDR mode `hdrMode`, past its start-up
-    // preparation, with the camera in viewport 0 and the set (with the moving box or not). False
-    // (with a test failure) when there is no OpenGL device.
-    bool make(u32 width, u32 height, u32 hdrMode, bool moving = false);
+    // preparation, with the camera in viewport 0 and the scene (the set is null for Empty: only
+    // the viewport's clear). False (with a test failure) when there is no OpenGL device.
+    bool make(u32 width, u32 height, u32 hdrMode, HdrScene scene = HdrScene::Set);
     // The main loop's order: kick, unit moves, camera, draw phase, finish.
     void frames(u32 count);
     ~HdrStage();
