@@ -5,14 +5,6 @@
 
 #include "foundation/stream.h"
 
-u32 RkBinaryView::u32At(u64 at) const
-{
-    if (!has(at, 4))
-        return 0;
-    const u8* b = mData + at;
-    return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
-}
-
 f32 RkBinaryView::f32At(u64 at) const
 {
     const u32 bits = u32At(at);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/byte_order.h"
 #include "foundation/types.h"
 
 class RkStream;
@@ -28,8 +29,8 @@ public:
 
     // Little-endian values; zero when they do not fit.
     u8 u8At(u64 at) const { return has(at, 1) ? mData[at] : 0; }
-    u16 u16At(u64 at) const { return has(at, 2) ? u16(mData[at] | mData[at + 1] << 8) : 0; }
-    u32 u32At(u64 at) const;
+    u16 u16At(u64 at) const { return has(at, 2) ? rkLoadU16(mData + at) : 0; }
+    u32 u32At(u64 at) const { return has(at, 4) ? rkLoadU32(mData + at) : 0; }
     u64 u64At(u64 at) const { return u64(u32At(at)) | u64(u32At(at + 4)) << 32; }
     s32 s32At(u64 at) const { return s32(u32At(at)); }
     f32 f32At(u64 at) const;

@@ -8,7 +8,9 @@
 #include "platform/clock.h"
 #include "render/render_blank_area.h"
 #include "render/render_gamma.h"
+#include "render/render_jobs.h"
 #include "render/render_rate.h"
+#include "render/prim_system.h"
 #include "render/render_system.h"
 #include "render/shaders/screen_techniques.h"
 #include "render/commands/trans_buffers.h"
@@ -20,23 +22,6 @@ namespace {
 
 // Screen drawing: no depth, no culling, every colour channel.
 constexpr u32 kScreenDrawState = u32(RdCull::None) << DS_CULL_SHIFT | DS_COLOR_WRITE_MASK | DS_MULTISAMPLE;
-
-// Runs `job(arg, index)` for index 0 .. count - 1, on the job threads when there are any.
-void forEachRecorder(u32 count, void (*job)(void* arg, intptr_t index), void* arg, bool parallel, bool dynamic)
-{
-    sMain* main = sMain::sInstance;
-    if (!main || !parallel || count < 2) {
-        for (u32 i = 0; i < count; ++i)
-            job(arg, intptr_t(i));
-        return;
-    }
-    for (u32 i = 0; i < count; ++i)
-        main->addJob(job, arg, intptr_t(i));
-    bool staticScheduling = main->mStaticJobScheduling;
-    main->mStaticJobScheduling = !dynamic;
-    main->dispatchJobs(2);
-    main->mStaticJobScheduling = staticScheduling;
-}
 
 } // namespace
 
@@ -140,6 +125,9 @@ void sRender::recordFrame()
         if (hasImage)
             recordImageTargets(mTrans[0], v, image);
         recordUnits(scene, hasImage ? &image : nullptr);
+        // What the units appended as loose primitives is drawn with the viewport's camera.
+        if (sPrim::sInstance)
+            sPrim::sInstance->flush(mTrans[0]);
     }
     for (u32 r = 0; r < n; ++r)
         mTrans[r].beginScene(TRANS_SCREEN_SCENE, 0);
@@ -166,8 +154,8 @@ bool sRender::makeSceneImage(u32 viewport, const RdRect& region, RenderSceneImag
     out->region = region;
     out->viewport = viewport;
     const u32 asked = mViewports->imageRequests(viewport);
-    out->drawn = ((asked & SCENE_IMAGE_DEPTH) && t.mpScreenZTexture ? SCENE_IMAGE_DEPTH : 0) |
-                 ((asked & SCENE_IMAGE_VELOCITY) && t.mpVelocityTexture ? SCENE_IMAGE_VELOCITY : 0);
+    out->drawn = ((asked & SCENE_IMAGE_DEPTH) && t.mpScreenZTexture ? u32(SCENE_IMAGE_DEPTH) : 0u) |
+                 ((asked & SCENE_IMAGE_VELOCITY) && t.mpVelocityTexture ? u32(SCENE_IMAGE_VELOCITY) : 0u);
     out->range = mViewports->toneMapRange(viewport);
     return true;
 }
@@ -226,7 +214,7 @@ void sRender::recordUnits(u32 scene, const RenderSceneImage* image)
             if (unit->drawsIn(probe))
                 recording.units.push_back(unit);
     }
-    forEachRecorder(
+    renderForEachRecorder(
         mRecorderCount,
         [](void* arg, intptr_t index) {
             auto* rec = static_cast<Recording*>(arg);
@@ -319,7 +307,7 @@ void sRender::sortAndMerge()
         sRender* self;
         u32 scratchShare;
     } sorting{this, kKeys / n};
-    forEachRecorder(
+    renderForEachRecorder(
         n,
         [](void* arg, intptr_t index) {
             auto* s = static_cast<Sorting*>(arg);

@@ -35,11 +35,6 @@ struct Record {
     u32 offset;
 };
 
-inline void store32(u8* p, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
-}
 
 // False when the path is not terminated inside its field.
 inline bool decodeRecord(const u8* bytes, Record& record)
@@ -62,10 +57,10 @@ inline void encodeRecord(const Record& record, u8* bytes)
     std::memset(bytes, 0, kRecordSize);
     for (u32 i = 0; i + 1 < kPathSize && record.path[i]; ++i)
         bytes[i] = u8(record.path[i]);
-    store32(bytes + 64, record.classId);
-    store32(bytes + 68, record.compressedSize);
-    store32(bytes + 72, (record.inflatedSize & kMaxInflatedSize) | (record.qualityOffset << 29));
-    store32(bytes + 76, record.offset);
+    rkStoreU32(bytes + 64, record.classId);
+    rkStoreU32(bytes + 68, record.compressedSize);
+    rkStoreU32(bytes + 72, (record.inflatedSize & kMaxInflatedSize) | (record.qualityOffset << 29));
+    rkStoreU32(bytes + 76, record.offset);
 }
 
 } // namespace arc

@@ -8,7 +8,9 @@ packages=(
   clang libclang-rt-14-dev
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev
+  libvorbis-dev
   libstb-dev
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   glslang-tools
   xvfb xauth libx11-protocol-perl
 )

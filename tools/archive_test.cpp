@@ -255,7 +255,7 @@ TEST_F(Archives, DamagedArchivesFailCleanly)
     std::string error;
     ASSERT_TRUE(buildArchive({entry("one", pattern(300000, 3)), entry("two", pattern(5000, 4))}, good, error));
     const size_t r0 = arc::kHeaderSize, r1 = arc::kHeaderSize + arc::kRecordSize;
-    auto put32 = [](std::vector<u8>& b, size_t at, u32 v) { arc::store32(b.data() + at, v); };
+    auto put32 = [](std::vector<u8>& b, size_t at, u32 v) { rkStoreU32(b.data() + at, v); };
     struct Damage {
         const char* what;
         std::function<void(std::vector<u8>&)> apply;

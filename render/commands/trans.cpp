@@ -65,6 +65,7 @@ void cTrans::beginFrame(const FrameMemory& memory)
     mVertexUsed = 0;
     mIndexUsed = 0;
     mDropped = 0;
+    ++mFrameSerial;
     mFull = false;
     mLastGeometry = nullptr;
     // Nothing may point into the memory of a frame that is about to be written over.
@@ -148,6 +149,7 @@ void cTrans::resetBlock(StateBlock& block, u32 key)
     block.viewport = {0, 0, w, h, 0.0f, 1.0f};
     block.technique = nullptr;
     block.pass = block.variation = 0;
+    std::fill(std::begin(block.lightMaskSelector), std::end(block.lightMaskSelector), 1.0f);
     if (mpShared && mpShared->defaults)
         std::memcpy(block.params, mpShared->defaults, sizeof block.params);
     else
@@ -190,6 +192,11 @@ void cTrans::endSubScene()
     if (mDepth == 0)
         return;
     mBlock = &mBlocks[--mDepth];
+}
+
+void cTrans::setSubScene(u32 subScene)
+{
+    mBlock->key = (mBlock->key & ~kTransKeySubScene.mask()) | (subScene << kTransKeySubScene.shift & kTransKeySubScene.mask());
 }
 
 u32 cTrans::takeSubScenes(u32 count)
@@ -427,6 +434,11 @@ bool cTrans::setSampler(u32 slot, RdTexture* texture)
         return false;
     mBlock->params[slot].data = transDeviceTextureValue(texture);
     return true;
+}
+
+void cTrans::setLightMaskSelector(const f32 (&selector)[4])
+{
+    std::copy(std::begin(selector), std::end(selector), mBlock->lightMaskSelector);
 }
 
 bool cTrans::setFloatArray(u32 slot, const f32* vectors, u32 count)

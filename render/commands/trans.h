@@ -117,6 +117,11 @@ public:
     // No memory at all: every record is dropped (a recorder that is not used this frame).
     void clearFrame();
     u32 tagCount() const { return mTagNum; }
+    // The record a key entry of this frame names (for tools and tests).
+    const TransRecord* record(const TransKeyEntry& entry) const
+    {
+        return reinterpret_cast<const TransRecord*>(mMemory.frameBase + entry.record);
+    }
     const TransKeyEntry* keys() const { return mMemory.keys; }
     TransKeyEntry* keys() { return mMemory.keys; }
     u32 usedBytes() const { return mMemory.commandEnd - mTop; }
@@ -124,12 +129,22 @@ public:
     // Records and dynamic geometry refused this frame because the share ran out.
     u32 droppedCount() const { return mDropped; }
     bool full() const { return mFull; }
+    // Bytes of command memory still free in this recorder's share.
+    u32 freeCommandBytes() const { return mFull ? 0 : mTop - mMemory.commandBegin; }
+    // Bytes of dynamic vertex memory still free (before the 16-byte alignment of the next block).
+    u32 freeVertexBytes() const { return mMemory.vertexBytes > mVertexUsed ? mMemory.vertexBytes - mVertexUsed : 0; }
+    // Changes with every beginFrame(): memory handed out under another serial is gone.
+    u32 frameSerial() const { return mFrameSerial; }
 
     // ---- scenes
     void beginScene(u32 scene, u32 viewport);
     // False (nothing changes) when the state stack is full or `subScene` is not 0-30.
     bool beginSubScene(u32 subScene, u32 kind, const char* name, const void* data);
     void endSubScene();
+    // Moves the current state block's key to another sub-scene of the same scene (0-31), for
+    // records made on behalf of drawing that happened inside it.
+    void setSubScene(u32 subScene);
+    u32 subScene() const { return transKeySubScene(mBlock->key); }
     // Takes `count` sub-scene numbers for this scene; the first of them, or kNoSubScene when
     // fewer are left.
     u32 takeSubScenes(u32 count);
@@ -186,6 +201,10 @@ public:
     // A variable-length float4 array: the shader reads as many vectors as there are, up to its own size.
     bool setFloatArray(u32 slot, const f32* vectors, u32 count);
     TransParamValue parameter(u32 slot) const;
+    // The light-mask channels the materials drawn next start their selector from: all four
+    // at each scene start, until the light system narrows them to the lights of a model.
+    void setLightMaskSelector(const f32 (&selector)[4]);
+    const f32* lightMaskSelector() const { return mBlock->lightMaskSelector; }
 
     // ---- drawing
     void setTechnique(Technique* technique, u32 pass = 0, u32 variation = 0);
@@ -221,6 +240,7 @@ private:
         RdViewport viewport{0, 0, 1280, 720, 0.0f, 1.0f};
         Technique* technique = nullptr;
         u32 pass = 0, variation = 0;
+        f32 lightMaskSelector[4] = {1, 1, 1, 1};
         TransParamValue params[kParameterSlots];
     };
 
@@ -247,6 +267,7 @@ private:
     u32 mVertexUsed = 0;
     u32 mIndexUsed = 0;
     u32 mDropped = 0;
+    u32 mFrameSerial = 0;
     bool mFull = false;
     bool mReportedFull = false;
     bool mReportedGeometry = false;

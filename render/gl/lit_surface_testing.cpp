@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/memory_stream.h"
 #include "render/built_shaders_testing.h"
 #include "render/commands/trans_buffers.h"
 #include "render/gl/gl_render_system_testing.h"
@@ -13,9 +12,9 @@
 #include "render/render_system.h"
 #include "render/shader_system.h"
 #include "render/textures/texture_resource.h"
+#include "render/textures/texture_testing.h"
 #include "render/trans_draw_context.h"
 #include "render/trans_material_sink.h"
-#include "tools/texture_writer.h"
 
 RK_REGISTER_CLASS(tLitQuad, cUnit)
 
@@ -32,10 +31,11 @@ void setLitParameter(cTrans& trans, const char* name, const f32* vectors, u32 co
 void setLitSurfaceLights(cTrans& trans)
 {
     const f32 ambient[4] = {0.15f, 0.15f, 0.2f, 1};
-    const f32 lights[12] = {1.2f, 1.0f, 1.5f, 1, 1.0f, 0.95f, 0.8f, 1, 0.0f, 6.0f, 0, 0};
+    // Position and range start; colour and 1 / (end - start); no cone (model/light_selection.h).
+    const f32 lights[16] = {1.2f, 1.0f, 1.5f, 0.0f, 1.0f, 0.95f, 0.8f, 1.0f / 6.0f, 0, -1, 0, -2, 1, 0, 0, 0};
     const f32 specular[4] = {0.6f, 24.0f, 0.0f, 1.0f};
     setLitParameter(trans, "gLwAmbientColor", ambient, 1);
-    setLitParameter(trans, "gLwLightParam", lights, 3);
+    setLitParameter(trans, "gLwLightParam", lights, 4);
     setLitParameter(trans, "gLwSpecularParam", specular, 1);
     trans.setBool(u32(sShader::sInstance->parameterSlot("gLwLightEnable0")), true);
 }
@@ -87,13 +87,7 @@ rTexture* checkerTexture()
             p[3] = 0xFF;
         }
     image.data.push_back(texels);
-    std::vector<u8> file;
-    std::string error;
-    EXPECT_TRUE(writeTexture(image, file, error)) << error;
-    auto* texture = new rTexture();
-    RkMemoryStream in(file.data(), file.size());
-    EXPECT_TRUE(texture->load(in)) << texture->lastError();
-    return texture;
+    return textest::loadedTexture(image);
 }
 
 } // namespace

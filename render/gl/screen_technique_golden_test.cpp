@@ -2,7 +2,6 @@
 // shader archive, recorded and replayed on llvmpipe; golden images in render/gl/golden.
 #include <bit>
 
-#include "foundation/temp_folder_testing.h"
 #include "render/gl/gl_scene_testing.h"
 #include "render/render_screen_quad.h"
 #include "render/shaders/screen_techniques.h"
@@ -12,7 +11,6 @@
 #include "render/commands/trans_technique.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
-#include "tools/content_builder.h"
 
 namespace {
 
@@ -23,22 +21,10 @@ u32 pattern(u32 x, u32 y) { return 0xFF000000 | (x * 4) << 16 | (y * 4) << 8 | (
 
 class ScreenTechniques : public Scene {
 protected:
-    static void SetUpTestSuite()
-    {
-        sData = new TestTempFolder;
-        sBuilt = buildContent(QT_CONTENT_DIR, sData->path());
-    }
-    static void TearDownTestSuite()
-    {
-        delete sData;
-        sData = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sBuilt.error.empty()) << sBuilt.error;
         Scene::SetUp();
-        resources = std::make_unique<sResource>(sData->path().c_str());
+        resources = std::make_unique<sResource>(QT_BUILT_DATA_DIR); // the data tree the build made
         shaders = std::make_unique<sShader>();
         archive = resources->get<rArchive>(sShader::kArchivePath);
         ASSERT_NE(archive, nullptr);
@@ -115,8 +101,6 @@ protected:
         return shaders->techniqueAt(shaders->screenCopy())->selectByNames(names);
     }
 
-    static inline TestTempFolder* sData = nullptr;
-    static inline ContentBuildReport sBuilt;
     std::unique_ptr<sResource> resources;
     std::unique_ptr<sShader> shaders;
     rArchive* archive = nullptr;

@@ -3,21 +3,12 @@
 #include <cstring>
 
 #include "foundation/binary_view.h"
+#include "foundation/byte_order.h"
 
 namespace tex {
 
 namespace {
 
-void putU16(u8* b, u16 v)
-{
-    b[0] = u8(v);
-    b[1] = u8(v >> 8);
-}
-void putU32(u8* b, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[i] = u8(v >> (8 * i));
-}
 
 const char* kindName(u8 kind)
 {
@@ -79,24 +70,24 @@ void readHeader(const u8* bytes, Header& out)
 void writeHeader(const Header& h, u8* out)
 {
     std::memset(out, 0, kHeaderSize);
-    putU32(out, h.magic);
+    rkStoreU32(out, h.magic);
     if (h.magic == kRuntimeMagic) {
-        putU32(out + 4, kRuntimeVersion);
+        rkStoreU32(out + 4, kRuntimeVersion);
         return; // the rest stays zero
     }
-    putU16(out + 4, h.version);
+    rkStoreU16(out + 4, h.version);
     out[6] = u8((h.kind & 0x0F) | (h.encode & kEncodeMask) << 4);
     out[7] = h.flags;
     out[8] = h.levels;
     out[9] = h.faces;
-    putU16(out + 12, h.width);
-    putU16(out + 14, h.height);
-    putU16(out + 16, h.depth);
-    putU32(out + 20, h.format);
+    rkStoreU16(out + 12, h.width);
+    rkStoreU16(out + 14, h.height);
+    rkStoreU16(out + 16, h.depth);
+    rkStoreU32(out + 20, h.format);
     for (int i = 0; i < 4; ++i) {
         u32 bits;
         std::memcpy(&bits, &h.range[i], 4);
-        putU32(out + 24 + 4 * i, bits);
+        rkStoreU32(out + 24 + 4 * i, bits);
     }
 }
 
