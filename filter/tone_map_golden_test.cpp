@@ -96,8 +96,9 @@ TEST(FilterGolden, LowFilterQualityDrawsLessGlare)
         addToneMapping(stage, 4);
         const GoldenImage image = picture(stage);
         draws[quality] = stage.render->mPassProfile[PASS_FILTER].mMesh;
-        if (quality == 0)
+        if (quality == 0) {
             EXPECT_GOLDEN("tone_map_star_ghost_low", image);
+        }
     }
     // Fewer bloom passes, shorter star lines and four ghosts instead of eight.
     EXPECT_LT(draws[0], draws[1]);
