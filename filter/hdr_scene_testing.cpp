@@ -153,9 +153,13 @@ void tHdrSet::draw(cDrawContext& context)
 
     // A dim key light up and to the left, and a little cold ambient: a dark set.
     const f32 ambient[4] = {0.02f, 0.022f, 0.03f, 1};
-    const f32 lights[12] = {-1.2f, 2.4f, -1.6f, 1, 0.5f, 0.45f, 0.38f, 1, 0.0f, 11.0f, 0, 0};
+    // A point light (no cone) full at its position, gone 11 units away; no ambient harmonics.
+    const f32 lights[16] = {-1.2f, 2.4f, -1.6f, 0.0f, 0.5f, 0.45f, 0.38f, 1.0f / 11.0f,
+                            0.0f, 0.0f, 0.0f, -2.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    const f32 harmonics[28] = {};
     const f32 specular[4] = {0.4f, 20.0f, 0.0f, 1.0f};
-    setParameter(trans, "gLwLightParam", lights, 3);
+    setParameter(trans, "gLwLightParam", lights, 4);
+    setParameter(trans, "gLwSHc", harmonics, 7);
     setParameter(trans, "gLwSpecularParam", specular, 1);
     trans.setBool(u32(shaders.parameterSlot("gLwLightEnable0")), true);
 
