@@ -6,7 +6,7 @@
 #include "app/game_system.h"
 #include "app/loading_unit.h"
 #include "app/menu_areas.h"
-#include "app/result_plane.h"
+#include "filter/image_plane_filter.h"
 #include "foundation/main_system.h"
 #include "foundation/math_scalar.h"
 #include "foundation/property.h"
@@ -218,8 +218,11 @@ void aDemo::move()
             mRno = STEP_LEAVING;
             break;
         }
-        if (uResultPlane* plane = addUnit(new uResultPlane(), kUnitLine, mResultImage))
-            plane->setTexture(mpUrlTexture);
+        if (uImagePlaneFilter* plane = addUnit(new uImagePlaneFilter(), kUnitLine, mResultImage)) {
+            rkHoldResource(plane->mpTexture, mpUrlTexture);
+            plane->mPriority = kResultImageOrder;
+            plane->mRegionAdjust = false; // over the whole screen
+        }
         if (game)
             game->fadeIn(45.0f);
         if (menu)

@@ -25,6 +25,7 @@ public:
     static constexpr u32 kUnitLine = 30;
     static constexpr f32 kLeadIn = 60.0f;      // frames before the timeline starts
     static constexpr f32 kResultTime = 900.0f; // frames the result is shown
+    static constexpr u32 kResultImageOrder = 6;
 
     enum Step : u32 {
         STEP_LEAD_IN, STEP_PLAY, STEP_STOP, STEP_FADED_OUT, STEP_RESULT_FADE_IN, STEP_RESULT, STEP_RESULT_FADED_OUT,

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/area_resources.h"
-#include "app/result_plane.h"
+#include "filter/image_plane_filter.h"
 #include "foundation/property.h"
 #include "model/infinite_light.h"
 #include "render/camera_system.h"
@@ -104,8 +104,8 @@ void aSample2::init()
 {
     aSample::init();
     mpTexture = areaTake<rTexture>("sample\\texture\\cb");
-    auto* plane = new uResultPlane();
-    plane->setTexture(mpTexture);
+    auto* plane = new uImagePlaneFilter();
+    rkHoldResource(plane->mpTexture, mpTexture);
     if (sUnit::sInstance && sUnit::sInstance->addUnit(plane, 0))
         mpImagePlane = plane;
     else

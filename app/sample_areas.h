@@ -7,7 +7,7 @@
 class cResource;
 class rArchive;
 class rTexture;
-class uResultPlane;
+class uImagePlaneFilter;
 class uScheduler;
 
 // A free camera on line 1 through viewport 0; every unit goes at the end.
@@ -52,7 +52,7 @@ public:
     RkClassInfo* getParentArea() const override { return &aSample::sClassInfo; }
     const char* getAreaName() const override { return "ColorBar"; }
     void addProperties(RkPropertyList& list) override;
-    uResultPlane* mpImagePlane = nullptr;
+    uImagePlaneFilter* mpImagePlane = nullptr;
 
 private:
     rTexture* mpTexture = nullptr;

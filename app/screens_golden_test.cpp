@@ -10,9 +10,9 @@
 #include "app/config_menu.h"
 #include "app/demo_menu.h"
 #include "app/loading_unit.h"
-#include "app/result_plane.h"
 #include "app/start_menu.h"
 #include "app/title_screen.h"
+#include "filter/image_plane_filter.h"
 #include "foundation/fake_frame_clock.h"
 #include "foundation/main_system.h"
 #include "input/keyboard.h"
@@ -177,7 +177,9 @@ TEST(ScreensGolden, ResultWithThreePreviousScores)
     ASSERT_TRUE(s.start());
     rTexture* image = s.built.resources->get<rTexture>("menu\\url\\url_j");
     ASSERT_NE(image, nullptr);
-    add<uResultPlane>(s, 30)->setTexture(image);
+    auto* plane = add<uImagePlaneFilter>(s, 30);
+    rkHoldResource(plane->mpTexture, image);
+    plane->mRegionAdjust = false;
     auto* menu = demoMenu(s);
     for (f32 run : {1111.0f, 2222.0f, 3333.0f, 4444.0f}) {
         menu->setScore(run);
