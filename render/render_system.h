@@ -106,6 +106,11 @@ public:
     // A display change for the end of this frame; a size of 0 keeps the current one.
     void requestDisplay(bool fullScreen, u32 width, u32 height);
     bool fullScreen() const { return mFullScreen; }
+    // Full screen as the next display change will make it.
+    bool wantsFullScreen() const { return mWantFullScreen; }
+    // Whether full screen keeps the picture's shape ("AdjustAspect").
+    bool adjustAspect() const { return mAdjustAspect; }
+    void setAdjustAspect(bool on);
     // Where the image lands in the back buffer (the mouse maps window pixels through it).
     const RdRect& presentRect() const { return mPresentRect; }
     u32 renderWidth() const { return u32(mScreenSize.width); }
