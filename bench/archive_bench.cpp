@@ -1,12 +1,12 @@
 // Loading a 64 MiB archive (the parallel and the serial way) against inflating the same entries
 // with zlib in one thread, straight from memory.
-#include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "bench/bench_ratios.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 #include "tools/archive_writer.h"
@@ -109,4 +109,12 @@ RK_REGISTER_CLASS(rBenchBlob, cResource)
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArchiveSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithRatios(argc, argv,
+                                   {{"parallel loading: share of raw inflate speed", "BM_RawInflate",
+                                     "BM_ArchiveParallel/real_time", BenchRatio::AtLeast, 0.95},
+                                    {"serial loading: share of raw inflate speed", "BM_RawInflate",
+                                     "BM_ArchiveSerial/real_time", BenchRatio::Info}});
+}

@@ -38,6 +38,8 @@ public:
     u32 blockCount() const;
     // The display counter kept in the first block's header.
     u32 calledNo() const;
+    // Where the region begins (null without one), for measuring how much of it is in use.
+    const u8* regionStart() const { return mBase; }
 
     u32 mRealSize = 0;
     u32 mBreakNo = 0;
