@@ -101,8 +101,10 @@ BENCHMARK(BM_GlibcMalloc);
 
 int main(int argc, char** argv)
 {
-    return runBenchmarksWithRatios(argc, argv,
-                                   {{"heap / malloc", "BM_HeapAllocator", "BM_GlibcMalloc", BenchRatio::AtMost, 1.0},
-                                    {"locked heap / malloc", "BM_HeapAllocatorLocked", "BM_GlibcMalloc",
-                                     BenchRatio::AtMost, 1.0}});
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"heap / malloc", "BM_HeapAllocator", "BM_GlibcMalloc", BenchRatio::AtMost, 1.0, BenchRatio::Cpu},
+         {"locked heap / malloc", "BM_HeapAllocatorLocked", "BM_GlibcMalloc", BenchRatio::AtMost, 1.0, BenchRatio::Cpu},
+         {"heap / malloc", "BM_HeapAllocator", "BM_GlibcMalloc", BenchRatio::Info},
+         {"locked heap / malloc", "BM_HeapAllocatorLocked", "BM_GlibcMalloc", BenchRatio::Info}});
 }
