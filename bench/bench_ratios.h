@@ -4,7 +4,7 @@
 // benchmark runs exactly as Google Benchmark prints them and the goal it is held to (or none,
 // for a figure shown for information).
 //
-// Unless the command line says otherwise, every benchmark runs five times with the repetitions
+// Unless the command line says otherwise, every benchmark runs nine times with the repetitions
 // of all of them interleaved at random, and the medians are compared: on a shared machine a
 // burst of other work then lands on both sides of a ratio instead of on one.
 #include <benchmark/benchmark.h>
@@ -89,7 +89,7 @@ inline int runBenchmarksWithRatios(int argc, char** argv, std::initializer_list<
                 return true;
         return false;
     };
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static char repetitions[] = "--benchmark_repetitions=9";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
     if (!given("--benchmark_repetitions")) {
