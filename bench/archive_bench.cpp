@@ -22,10 +22,13 @@ public:
     const char* getExtension() const override { return "bblob"; }
     bool load(RkStream& stream) override
     {
-        bytes.resize(size_t(stream.getSize()));
-        return stream.read(bytes.data(), bytes.size()) == bytes.size();
+        // Not zeroed first: inflate writes every byte.
+        size = size_t(stream.getSize());
+        bytes.reset(new u8[size]);
+        return stream.read(bytes.get(), size) == size;
     }
-    std::vector<u8> bytes;
+    std::unique_ptr<u8[]> bytes;
+    size_t size = 0;
 };
 
 struct Fixture {
