@@ -168,13 +168,15 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     std::string renderingThread = app.mainObject()->mCPULogicalProcessorNum >= 2 ? "ON" : "OFF";
     EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nFPS=OFF\nSLI=OFF\nHDR=MEDIUM\nMSAA=NONE\n"
                       "TextureFilter=ANISOTROPIC4X\nTextureDetail=HIGH\nMotionBlurQuality=LOW\nLighting=HIGH\n"
-                      "FilterQuality=HIGH\nEffectVolume=HIGH\n[DISPLAY]\nResolution=1280x720\nRefreshRate=60Hz\n"
-                      "FullScreen=OFF\nVSYNC=OFF\nAdjustAspect=ON\n[CPU]\nJobThread=" +
+                      "FilterQuality=HIGH\nEffectQuality=HIGH\nEffectVolume=HIGH\n[DISPLAY]\nResolution=1280x720\nRefreshRate=60Hz\n"
+                      "FullScreen=OFF\nVSYNC=OFF\nAdjustAspect=ON\n[SOUNDS]\nSeVoiceNum=128\nReverbQuality=HIGH\n"
+                      "CategoryEQ=ON\n[CPU]\nJobThread=" +
                           std::to_string(threads) + "\nRenderingThread=" + renderingThread + "\n");
     const char* order[] = {"JobThread",     "RenderingThread", "FPS",           "SLI",          "HDR",
                            "MSAA",          "Resolution",      "RefreshRate",   "FullScreen",   "VSYNC",
                            "AdjustAspect",  "TextureFilter",   "TextureDetail", "MotionBlurQuality",
-                           "Lighting",      "FilterQuality",   "MouseBaseSpeed", "EffectVolume", "EffectVolume"};
+                           "Lighting",      "FilterQuality",   "MouseBaseSpeed", "EffectQuality", "EffectVolume",
+                           "EffectVolume",  "SeVoiceNum",      "ReverbQuality", "CategoryEQ"};
     ASSERT_EQ(app.itemCount(), std::size(order));
     for (u32 i = 0; i < std::size(order); ++i)
         EXPECT_STREQ(app.item(i)->key(), order[i]);
@@ -195,7 +197,7 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     for (RkProperty* entry = list.first(); entry; entry = RkPropertyList::next(entry))
         if (entry->type == RK_PT_PAGEBEGIN)
             pages += std::string(entry->name) + ";";
-    EXPECT_EQ(pages, "Config;Item::GROUP_GAME;Item::GROUP_GRAPHICS;Item::GROUP_DISPLAY;Item::GROUP_CPU;Windows;");
+    EXPECT_EQ(pages, "Config;Item::GROUP_GAME;Item::GROUP_GRAPHICS;Item::GROUP_DISPLAY;Item::GROUP_SOUNDS;Item::GROUP_CPU;Windows;");
     EXPECT_NE(list.findEntry("mWindowRect", RK_PT_RECT), nullptr);
     EXPECT_NE(list.findEntry("MouseBaseSpeed", RK_PT_F32), nullptr);
 }

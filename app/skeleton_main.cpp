@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/camera_control_input.h"
 #include "foundation/categories.h"
 #include "foundation/file.h"
 #include "foundation/file_stream.h"
@@ -55,6 +56,7 @@ sSkeletonMain::sSkeletonMain(RkFrameClock* clock) : sMain(clock)
 
     if (mpGpuParticle)
         mpGpuParticle->setCapacity(8192);
+    rkSetCameraControlReader(appReadCameraControl);
     mFps = 30.0f;
     mMaxFps = 10000.0f;
     if (mpBenchmark) {
@@ -99,6 +101,7 @@ void sSkeletonMain::requestStartArea()
 
 sSkeletonMain::~sSkeletonMain()
 {
+    rkSetCameraControlReader(nullptr);
     if (mpRender) {
         trace("cleanup", mpRender);
         mpRender->cleanup();

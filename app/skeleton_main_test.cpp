@@ -115,15 +115,30 @@ TEST_F(SkeletonMain, RunsFramesWithTheJobThreads)
     FakeFrameClock clock;
     sSkeletonMain main(&clock);
     main.mJobThreadNum = 2;
-    std::atomic<int> ran{0};
+    main.mStaticJobScheduling = true; // job i runs on job thread i mod 2
+    // Each job notes the job thread it ran on: a dispatch that ran everything on the main
+    // thread would count the same and prove nothing.
+    struct Ran {
+        sSkeletonMain* main;
+        std::atomic<u32> onThread[2];
+    } ran{&main, {}};
     for (int frame = 0; frame < 5; ++frame) {
         clock.advanceSeconds(1.0 / 30);
         main.move();
         for (int i = 0; i < 10; ++i)
-            main.addJob([](void* a) { ++*static_cast<std::atomic<int>*>(a); }, &ran);
+            main.addJob(
+                [](void* a) {
+                    auto* r = static_cast<Ran*>(a);
+                    const int index = r->main->currentJobThreadIndex();
+                    if (index == 0 || index == 1)
+                        ++r->onThread[index];
+                },
+                &ran);
         main.dispatchJobs(0);
     }
-    EXPECT_EQ(ran.load(), 50);
+    ASSERT_EQ(main.activeJobThreads(), 2u);
+    EXPECT_EQ(ran.onThread[0].load(), 25u);
+    EXPECT_EQ(ran.onThread[1].load(), 25u);
     EXPECT_NEAR(main.mDeltaTime, 1.0f, 0.05f);
 }
 

@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the texture loaders on the null device: a file must load or fail
-// cleanly, and a texture that loads must be what its header describes.
+// Feeds arbitrary bytes to the texture loaders on the null device with the OpenGL device's size
+// limits (llvmpipe's: 16384 for 2D and cube textures, 2048 for volumes), so that sizes the OpenGL
+// device would take are reached: a file must load or fail cleanly, and a texture that loads must
+// be what its header describes.
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,9 +13,17 @@
 
 namespace {
 
+RdNullConfig openGlLimits()
+{
+    RdNullConfig config;
+    config.caps.maxTextureSize = 16384;
+    config.caps.maxVolumeExtent = 2048;
+    return config;
+}
+
 RdDevice* makeDevice()
 {
-    static RdNullDriver driver;
+    static RdNullDriver driver(openGlLimits());
     RdPresentParams params;
     params.backBufferWidth = params.backBufferHeight = 16;
     RdDevice* device = nullptr;

@@ -73,4 +73,5 @@ struct RenderShell {
     RenderWindowHost* window = nullptr;   // null: headless
     RenderItemCatalogue* items = nullptr; // null: the settings are not published
     RkRegistry* settings = nullptr;       // "config.ini", read at device creation; null: defaults
+    u32 headlessWidth = 1280, headlessHeight = 720; // the render size without a window
 };

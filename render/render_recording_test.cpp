@@ -34,6 +34,11 @@ struct SceneZero : RenderViewports {
     bool active(u32 index) const override { return index == 0; }
     u32 scene(u32) const override { return 0; }
     void setup(u32, cTrans&) override {}
+    bool screenRegion(u32, RdRect* region) const override
+    {
+        *region = {0, 0, 1 << 16, 1 << 16};
+        return true;
+    }
     u32 blankColor() const override { return 0xFF000000; }
 };
 

@@ -213,7 +213,7 @@ private:
 
     // render_system_frame.cpp
     void recordFrame();
-    void recordScreen(cTrans& trans, bool blank, u32 blankColor);
+    void recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor);
     void recordUnits(u32 scene);
     void sortAndMerge();
     void splitMemory();
@@ -288,6 +288,7 @@ private:
     bool mWarmupStarted = false;
     u32 mWarmupGeneration = 0; // the shader system's, as last prepared
     bool mReportedNoScreen = false;
+    std::vector<RdRect> mBlankRects; // this frame's area no viewport covers
 
     // Settings.
     bool mFullScreen = false;
@@ -317,5 +318,9 @@ private:
     bool mStoreFrame = false;
     bool mStartupDone = false;
     f32 mRenderFps = 0.0f;
+    // Written by the replay on the rendering thread, published by endFrame.
+    TransPassCounters mReplayCounters[kPasses] = {};
+    bool mReplayPassEnabled[kPasses] = {};
+    f32 mReplayRate = 0.0f;
     bool mPresentLost = false;
 };

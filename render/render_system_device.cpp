@@ -149,7 +149,11 @@ void sRender::createDevice()
     renderFullScreenSize(resolution.empty() ? nullptr : resolution.c_str(), desktopWidth, desktopHeight,
                          &mFullScreenWidth, &mFullScreenHeight);
 
-    // A window starts at the size the shell gave it.
+    // A window starts at the size the shell gave it; without one the shell names the size.
+    if (!shell().window && shell().headlessWidth && shell().headlessHeight) {
+        mWindowWidth = shell().headlessWidth;
+        mWindowHeight = shell().headlessHeight;
+    }
     if (RenderWindowHost* window = shell().window) {
         u32 w = 0, h = 0;
         window->drawableSize(&w, &h);

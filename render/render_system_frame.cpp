@@ -6,8 +6,11 @@
 #include "render/shader_system.h"
 #include "foundation/main_system.h"
 #include "platform/clock.h"
+#include "render/render_blank_area.h"
 #include "render/render_gamma.h"
+#include "render/render_jobs.h"
 #include "render/render_rate.h"
+#include "render/prim_system.h"
 #include "render/render_system.h"
 #include "render/shaders/screen_techniques.h"
 #include "render/commands/trans_buffers.h"
@@ -19,23 +22,6 @@ namespace {
 
 // Screen drawing: no depth, no culling, every colour channel.
 constexpr u32 kScreenDrawState = u32(RdCull::None) << DS_CULL_SHIFT | DS_COLOR_WRITE_MASK | DS_MULTISAMPLE;
-
-// Runs `job(arg, index)` for index 0 .. count - 1, on the job threads when there are any.
-void forEachRecorder(u32 count, void (*job)(void* arg, intptr_t index), void* arg, bool parallel, bool dynamic)
-{
-    sMain* main = sMain::sInstance;
-    if (!main || !parallel || count < 2) {
-        for (u32 i = 0; i < count; ++i)
-            job(arg, intptr_t(i));
-        return;
-    }
-    for (u32 i = 0; i < count; ++i)
-        main->addJob(job, arg, intptr_t(i));
-    bool staticScheduling = main->mStaticJobScheduling;
-    main->mStaticJobScheduling = !dynamic;
-    main->dispatchJobs(2);
-    main->mStaticJobScheduling = staticScheduling;
-}
 
 } // namespace
 
@@ -53,6 +39,9 @@ void sRender::beginFrame()
     mInFlight = true;
     mParallelThisFrame = mParallelRendering;
     mReplayThisFrame = mDevice && !mDisableRendering && mPending == 0;
+    // The replay reads its own copy of the pass switches, which the tool menu may change meanwhile.
+    for (u32 p = 0; p < kPasses; ++p)
+        mReplayPassEnabled[p] = mPassProfile[p].mEnable;
     if (mReplayThisFrame && mParallelThisFrame)
         mThread.post(replayTask, this);
 }
@@ -113,21 +102,26 @@ void sRender::recordFrame()
     splitMemory();
     u32 n = mRecorderCount;
 
-    bool viewports = false;
+    RdRect covered[RenderViewports::kViewports];
+    u32 coveredCount = 0;
     for (u32 v = 0; v < RenderViewports::kViewports; ++v) {
         if (!mViewports->active(v))
             continue;
-        viewports = true;
+        if (mViewports->screenRegion(v, &covered[coveredCount]))
+            ++coveredCount;
         u32 scene = mViewports->scene(v) & 7;
         for (u32 r = 0; r < n; ++r) {
             mTrans[r].beginScene(scene, v);
             mViewports->setup(v, mTrans[r]);
         }
         recordUnits(scene);
+        // What the units appended as loose primitives is drawn with the viewport's camera.
+        if (sPrim::sInstance)
+            sPrim::sInstance->flush(mTrans[0]);
     }
     for (u32 r = 0; r < n; ++r)
         mTrans[r].beginScene(TRANS_SCREEN_SCENE, 0);
-    recordScreen(mTrans[0], !viewports, mViewports->blankColor());
+    recordScreen(mTrans[0], covered, coveredCount, mViewports->blankColor());
 
     FrameBuffer& frame = mFrames[mBuffer];
     if (frame.vertices)
@@ -158,7 +152,7 @@ void sRender::recordUnits(u32 scene)
             if (unit->drawsIn(probe))
                 recording.units.push_back(unit);
     }
-    forEachRecorder(
+    renderForEachRecorder(
         mRecorderCount,
         [](void* arg, intptr_t index) {
             auto* rec = static_cast<Recording*>(arg);
@@ -172,16 +166,22 @@ void sRender::recordUnits(u32 scene)
         &recording, mParallelTrans, mDynamicTrans);
 }
 
-void sRender::recordScreen(cTrans& trans, bool blank, u32 blankColor)
+void sRender::recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
     if (!t.mpScreenTexture)
         return;
     trans.setPass(PASS_BEGIN);
     trans.recordTarget({});
-    if (blank) {
-        // No viewport drew: the whole frame is the area no viewport covers.
-        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0);
+    // What no viewport covers shows the blank colour. The last viewport's scissor may still be
+    // set on the frame, so the whole frame is opened first.
+    const RdRect frameRect{0, 0, s32(renderWidth()), s32(renderHeight())};
+    renderUncoveredRects(frameRect, covered, coveredCount, mBlankRects);
+    if (!mBlankRects.empty())
+        trans.recordScissor(frameRect);
+    for (size_t i = 0; i < mBlankRects.size(); i += cTrans::kMaxClearRects) {
+        const u32 n = u32(std::min<size_t>(cTrans::kMaxClearRects, mBlankRects.size() - i));
+        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, blankColor, 1.0f, 0, &mBlankRects[i], n);
     }
     cTrans::Texture* frame = t.mpScreenTexture;
     if (mMsaaMode == RENDER_MSAA_DF2X && t.mpScreenPrevTexture) {
@@ -244,7 +244,7 @@ void sRender::sortAndMerge()
         sRender* self;
         u32 scratchShare;
     } sorting{this, kKeys / n};
-    forEachRecorder(
+    renderForEachRecorder(
         n,
         [](void* arg, intptr_t index) {
             auto* s = static_cast<Sorting*>(arg);
@@ -286,16 +286,16 @@ void sRender::replayFrame()
         rdCheck(d.clear(0, nullptr, RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, 0, 1.0f, 0), "clear(color)");
     }
     for (u32 p = 0; p < kPasses; ++p)
-        mReplay->setPassEnabled(p, mPassProfile[p].mEnable);
-    static_assert(sizeof(ShaderSamplerState) == sizeof(TransSamplerState)); // the same four words
-    mReplay->setSamplerStates(reinterpret_cast<const TransSamplerState*>(mSamplerStates[mBuffer ^ 1]),
+        mReplay->setPassEnabled(p, mReplayPassEnabled[p]);
+    mReplay->setSamplerStates(mSamplerStates[mBuffer ^ 1],
                               kShaderMaxSamplerStates);
     mReplay->begin(targets);
     mReplay->replay(frame.commands.get(), frame.list.get(), frame.listCount);
     mReplay->end();
+    // Kept on this thread; the main thread publishes them once it has joined the replay.
     for (u32 p = 0; p < kPasses; ++p)
-        mPassProfile[p].setCounters(mReplay->counters(p));
-    mRenderFps = renderReplayRate(platform::counterNow() - start, platform::counterFrequency(), mRenderFps);
+        mReplayCounters[p] = mReplay->counters(p);
+    mReplayRate = renderReplayRate(platform::counterNow() - start, platform::counterFrequency(), mReplayRate);
 }
 
 // ---- finish
@@ -321,6 +321,11 @@ void sRender::endFrame()
         else if (mReplayThisFrame)
             mThread.run(replayTask, this); // one processor: the replay runs now, before the present
         mInFlight = false;
+        if (mReplayThisFrame) {
+            for (u32 p = 0; p < kPasses; ++p)
+                mPassProfile[p].setCounters(mReplayCounters[p]);
+            mRenderFps = mReplayRate;
+        }
     }
     mThread.run(presentTask, this);
     if (mPresentLost)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/clock.h"
 #include "render/render_system.h"
@@ -100,6 +101,7 @@ void sRender::refreshShaderTables()
     sShader* shaders = sShader::sInstance;
     if (!shaders) {
         mShared.defaults = nullptr;
+        std::fill(std::begin(mShared.cameraSlots), std::end(mShared.cameraSlots), -1);
         mDefaultsCount = ~0u;
         mSceneValues.clear();
         return;
@@ -120,17 +122,21 @@ void sRender::refreshShaderTables()
         mDefaultsCount = count;
     }
     mShared.defaults = mDefaults.get();
+    for (u32 p = 0; p < TRANS_CAMERA_PARAMS; ++p)
+        mShared.cameraSlots[p] = shaders->parameterSlot(kTransCameraParamNames[p]);
     // The scene values the shader system sets for this buffer are the slots that differ from its
     // defaults; found once here, set at every scene start.
+    // Only published slots are read: a file on the loader thread may be adding the next one.
     const ShaderValueTable& defaults = shaders->defaults();
-    ShaderValueTable values = defaults;
+    ShaderValueTable values{};
+    std::copy_n(defaults.begin(), count, values.begin());
     shaders->primeRecorder(values, mBuffer);
     mSceneValues.clear();
     for (u32 slot = 0; slot < count; ++slot)
         if (!(values[slot] == defaults[slot]))
             mSceneValues.push_back({slot, shaders->parameter(slot).mType, values[slot]});
     // The replay of the other buffer reads its own copy while this one is written.
-    std::copy_n(shaders->samplerStates(), kShaderMaxSamplerStates, mSamplerStates[mBuffer]);
+    std::copy_n(shaders->samplerStates(), shaders->samplerStateCount(), mSamplerStates[mBuffer]);
 }
 
 void sRender::primeRecorder(cTrans& trans, void* self)

@@ -82,7 +82,7 @@ TEST_F(RenderSystem, EveryFrameIsClearedAndPresentedOneIterationAfterItWasRecord
     EXPECT_EQ(device().counters().presents, 3u);
     EXPECT_EQ(device().counters().draws, 4u); // the screen clear and copy of two frames
     const std::vector<std::string>& trace = device().trace();
-    EXPECT_EQ(countOf(trace, "clear(0, 0x7, 0xFF000000, 1, 0)"), 2u);
+    EXPECT_EQ(countOf(trace, "clear(1, 0x7, 0xFF000000, 1, 0)"), 2u);
     EXPECT_EQ(countOf(trace, "stretchRect"), 2u);
     EXPECT_EQ(countOf(trace, "present"), 3u);
     EXPECT_GT(render->renderFps(), 0.0f);
@@ -210,9 +210,10 @@ TEST_F(RenderSystem, TexturesAreMadeOnTheRenderingThreadFromAnyThreadAndGoAfterT
                 [](RdDevice& device, void* p) {
                     auto* a = static_cast<Ask*>(p);
                     a->thread = platform::currentThreadId();
-                    if (!a->texture)
+                    if (!a->texture) {
                         EXPECT_EQ(device.createTexture(8, 8, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed, &a->texture),
                                   RdResult::Ok);
+                    }
                 },
                 &ask);
     });
@@ -296,6 +297,11 @@ struct TextureViewport : RenderViewports {
     {
         if (texture)
             trans.recordResolve(texture, nullptr, nullptr);
+    }
+    bool screenRegion(u32, RdRect* region) const override
+    {
+        *region = {0, 0, 1 << 16, 1 << 16};
+        return true;
     }
     u32 blankColor() const override { return 0xFF000000; }
 };

@@ -21,19 +21,24 @@ void sRender::DeviceHost::releaseTexture(RdTexture* texture)
 
 bool sRender::DeviceHost::runOnDevice(void (*task)(RdDevice& device, void* arg), void* arg)
 {
-    if (!mRender.mDevice)
-        return false;
+    // The device is read on the rendering thread, which alone creates and deletes it: a load in
+    // flight as the render system ends finds no device instead of a deleted one.
     struct Call {
         void (*task)(RdDevice&, void*);
         void* arg;
-        RdDevice* device;
-    } call{task, arg, mRender.mDevice};
-    mRender.mThread.runAside([](void* p) {
-        auto* c = static_cast<Call*>(p);
-        c->task(*c->device, c->arg);
-    },
-                             &call);
-    return true;
+        sRender& render;
+        bool ran;
+    } call{task, arg, mRender, false};
+    mRender.mThread.runAside(
+        [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            if (RdDevice* device = c->render.mDevice) {
+                c->task(*device, c->arg);
+                c->ran = true;
+            }
+        },
+        &call);
+    return call.ran;
 }
 
 void sRender::DeviceHost::collect(bool all)

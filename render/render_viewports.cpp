@@ -13,6 +13,10 @@ public:
         if (sCamera::sInstance)
             sCamera::sInstance->setupViewport(index, trans);
     }
+    bool screenRegion(u32 index, RdRect* region) const override
+    {
+        return sCamera::sInstance && sCamera::sInstance->viewportScreenRegion(index, region);
+    }
     u32 blankColor() const override { return sCamera::sInstance ? sCamera::sInstance->mBlankColor : 0xFF000000; }
 };
 

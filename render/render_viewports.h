@@ -1,7 +1,7 @@
 #pragma once
 // Where the draw phase learns which scenes to record: the camera system's viewports. The render
 // system asks the camera system unless another source is set (a tool, or a test).
-#include "foundation/types.h"
+#include "render/device/device_types.h"
 
 class cTrans;
 
@@ -16,6 +16,9 @@ public:
     virtual u32 scene(u32 index) const = 0;
     // Sets the viewport's camera, region and clears into a recorder that has begun its scene.
     virtual void setup(u32 index, cTrans& trans) = 0;
+    // The part of the frame an active viewport draws; false for viewports that draw elsewhere
+    // (into a render target). What no viewport covers is cleared with the blank colour.
+    virtual bool screenRegion(u32 index, RdRect* region) const = 0;
     // The colour of the screen no viewport covers (0xAARRGGBB).
     virtual u32 blankColor() const = 0;
 };

@@ -122,14 +122,16 @@ void sShader::TechniqueDesc::addProperties(RkPropertyList& list)
 void sShader::addProperties(RkPropertyList& list)
 {
     list.addGroup("Shader Desc");
-    list.add("mTechniqueNum", RK_PT_U32, &mTechniqueNum, this, RK_PA_READONLY | RK_PA_NOSAVE);
-    list.add("mParameterNum", RK_PT_U32, &mParameterNum, this, RK_PA_READONLY | RK_PA_NOSAVE);
+    list.addAccessor("mTechniqueNum", RK_PT_U32, RK_PA_READONLY | RK_PA_NOSAVE, this, rkGetter<&sShader::techniqueCount>,
+                     nullptr);
+    list.addAccessor("mParameterNum", RK_PT_U32, RK_PA_READONLY | RK_PA_NOSAVE, this, rkGetter<&sShader::parameterCount>,
+                     nullptr);
     list.addGroupEnd();
     list.addGroup("Technique Desc");
-    list.addArray("mTechnique", RK_PT_CLASS, RK_PA_READONLY | RK_PA_NOSAVE, this, mTechnique, mTechniqueNum);
+    list.addArray("mTechnique", RK_PT_CLASS, RK_PA_READONLY | RK_PA_NOSAVE, this, mTechnique, techniqueCount());
     list.addGroupEnd();
     list.addGroup("Parameter Desc");
-    list.addArray("mParameter", RK_PT_CLASS, RK_PA_READONLY | RK_PA_NOSAVE, this, mParameter, mParameterNum);
+    list.addArray("mParameter", RK_PT_CLASS, RK_PA_READONLY | RK_PA_NOSAVE, this, mParameter, parameterCount());
     list.addGroupEnd();
     list.addGroup("Shadow");
     list.add("mAmbientColor", RK_PT_FLOAT4, &mAmbientColor, this);

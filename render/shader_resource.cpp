@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/binary_view.h"
 #include "foundation/stream.h"
 #include "render/shaders/bfx_file.h"
 #include "render/shaders/bfx_format.h"
@@ -11,12 +12,7 @@ RK_REGISTER_CLASS(rShader, cResource)
 
 namespace {
 
-std::string hex(u32 value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(value));
-    return text;
-}
+std::string hex(u32 value) { return rkHexText(value); }
 
 } // namespace
 
@@ -31,14 +27,11 @@ bool rShader::fail(std::string why)
 bool rShader::load(RkStream& stream)
 {
     unload();
-    const u64 size = stream.getSize();
-    if (size > bfx::kMaxFileSize)
-        return fail("the file is larger than " + std::to_string(bfx::kMaxFileSize) + " bytes");
-    std::vector<u8> bytes(static_cast<size_t>(size));
-    if (size && stream.read(bytes.data(), bytes.size()) != bytes.size())
-        return fail("the file could not be read");
-    BfxFile file;
+    std::vector<u8> bytes;
     std::string error;
+    if (!rkReadWholeStream(stream, bfx::kMaxFileSize, bytes, error))
+        return fail(error);
+    BfxFile file;
     if (!bfxRead(bytes.data(), bytes.size(), file, error))
         return fail(error);
     if (!sShader::sInstance)

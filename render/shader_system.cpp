@@ -140,11 +140,12 @@ ShaderValue sShader::defaultFor(ShaderParamType type, u32 registers) const
 
 s32 sShader::addParameter(u32 id, ShaderParamType type, u32 registers)
 {
-    if (mParameterNum == kShaderMaxParameters || u32(type) >= u32(ShaderParamType::Count))
+    const u32 slot = mParameterNum.load(std::memory_order_relaxed);
+    const u32 samplerState = mSamplerStateNum.load(std::memory_order_relaxed);
+    if (slot == kShaderMaxParameters || u32(type) >= u32(ShaderParamType::Count))
         return -1;
-    if (type == ShaderParamType::Sampler && mSamplerStateNum == kShaderMaxSamplerStates)
+    if (type == ShaderParamType::Sampler && samplerState == kShaderMaxSamplerStates)
         return -1;
-    const u32 slot = mParameterNum;
     ParameterDesc& p = mParameter[slot];
     p.mId = id;
     p.mType = type;
@@ -154,18 +155,20 @@ s32 sShader::addParameter(u32 id, ShaderParamType type, u32 registers)
     else
         p.mRegCount = 1;
     if (type == ShaderParamType::Sampler) {
-        p.mSamplerState = u8(mSamplerStateNum);
-        mSamplerStates[mSamplerStateNum++] = defaultSamplerState(nullptr);
+        p.mSamplerState = u8(samplerState);
+        mSamplerStates[samplerState] = defaultSamplerState(nullptr);
+        mSamplerStateNum.store(samplerState + 1, std::memory_order_release);
     }
     mDefaults[slot] = defaultFor(type, p.mRegCount);
-    mParameterNum = slot + 1;
+    mParameterNum.store(slot + 1, std::memory_order_release);
     return s32(slot);
 }
 
 s32 sShader::findParameter(u32 id, ShaderParamType type, u32 registers)
 {
     Lock lock(*this);
-    for (u32 slot = 0; slot < mParameterNum; ++slot)
+    const u32 count = mParameterNum.load(std::memory_order_relaxed);
+    for (u32 slot = 0; slot < count; ++slot)
         if (mParameter[slot].mId == id)
             return s32(slot);
     return addParameter(id, type, registers);
@@ -187,8 +190,8 @@ s32 sShader::parameterSlot(const char* name) const
     if (!name)
         return -1;
     const u32 id = rdShaderHash(name);
-    Lock lock(const_cast<sShader&>(*this)); // files may be registering on the loader thread
-    for (u32 slot = 0; slot < mParameterNum; ++slot)
+    const u32 count = parameterCount();
+    for (u32 slot = 0; slot < count; ++slot)
         if (mParameter[slot].mId == id)
             return s32(slot);
     return -1;
@@ -197,15 +200,17 @@ s32 sShader::parameterSlot(const char* name) const
 s32 sShader::findTechnique(u32 id)
 {
     Lock lock(*this);
-    for (u32 slot = 0; slot < mTechniqueNum; ++slot)
+    const u32 count = mTechniqueNum.load(std::memory_order_relaxed);
+    for (u32 slot = 0; slot < count; ++slot)
         if (mTechnique[slot].mId == id)
             return s32(slot);
-    if (mTechniqueNum == kShaderMaxTechniques)
+    if (count == kShaderMaxTechniques)
         return -1;
-    TechniqueDesc& t = mTechnique[mTechniqueNum];
+    TechniqueDesc& t = mTechnique[count];
     t.mId = id;
     t.mUsed = true;
-    return s32(mTechniqueNum++);
+    mTechniqueNum.store(count + 1, std::memory_order_release);
+    return s32(count);
 }
 
 s32 sShader::findTechnique(const char* name)
@@ -237,7 +242,8 @@ bool sShader::installTechnique(u32 id, ShaderTechnique* technique)
 void sShader::removeTechnique(u32 id, const ShaderTechnique* technique)
 {
     Lock lock(*this);
-    for (u32 slot = 0; slot < mTechniqueNum; ++slot)
+    const u32 count = mTechniqueNum.load(std::memory_order_relaxed);
+    for (u32 slot = 0; slot < count; ++slot)
         if (mTechnique[slot].mId == id) {
             ShaderTechnique* expected = const_cast<ShaderTechnique*>(technique);
             mTechnique[slot].mpTechnique.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);

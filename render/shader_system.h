@@ -94,8 +94,12 @@ public:
     s32 findTechnique(u32 id);
     s32 findTechnique(const char* name);
 
-    u32 parameterCount() const { return mParameterNum; }
-    u32 techniqueCount() const { return mTechniqueNum; }
+    // Slots join the tables under the lock and are published by these counts (release and
+    // acquire): a slot below a count read on any thread is complete and never changes its id,
+    // type, registers or default.
+    u32 parameterCount() const { return mParameterNum.load(std::memory_order_acquire); }
+    u32 techniqueCount() const { return mTechniqueNum.load(std::memory_order_acquire); }
+    u32 samplerStateCount() const { return mSamplerStateNum.load(std::memory_order_acquire); }
     const ParameterDesc& parameter(u32 slot) const { return mParameter[slot]; }
     const TechniqueDesc& technique(u32 slot) const { return mTechnique[slot]; }
     // The slots of the parameters and samplers materials set, registered when the system starts;
@@ -117,7 +121,7 @@ public:
     void beginFrame();
     void endFrame();
     // Every slot's default: zeros of the slot's register count, no texture, variable arrays
-    // empty.
+    // empty. Only the slots below parameterCount() may be read without the lock.
     const ShaderValueTable& defaults() const { return mDefaults; }
     // A recorder's scene or sub-scene start: the test parameter, the default cube map on the
     // environment sampler, the anti-aliasing factor of the recording buffer (0: +1, 1: -1) and
@@ -170,8 +174,8 @@ public:
     void addProperties(RkPropertyList& list) override;
 
     // Published members.
-    u32 mTechniqueNum = 0;
-    u32 mParameterNum = 0;
+    std::atomic<u32> mTechniqueNum{0};
+    std::atomic<u32> mParameterNum{0};
     f32 mAmbientColor[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     u32 mDebugView = 0;
     f32 mTestParam[4] = {};
@@ -221,7 +225,7 @@ private:
     ParameterDesc mParameter[kShaderMaxParameters];
     TechniqueDesc mTechnique[kShaderMaxTechniques];
     ShaderSamplerState mSamplerStates[kShaderMaxSamplerStates];
-    u32 mSamplerStateNum = 0;
+    std::atomic<u32> mSamplerStateNum{0};
     ShaderValueTable mDefaults{};
     JointMatrixPool mJoints;
     rArchive* mpArchive = nullptr;

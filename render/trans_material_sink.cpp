@@ -1,8 +1,15 @@
 #include "render/trans_material_sink.h"
 
+#include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/shader_system.h"
 #include "render/textures/texture_resource.h"
+
+TransMaterialSink::TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders)
+    : TransMaterialSink(trans, render, shaders,
+                        sCamera::sInstance && sCamera::sInstance->fogActive(trans.viewportIndex()))
+{
+}
 
 TransMaterialSink::TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog)
     : mTrans(trans), mRender(render), mShaders(shaders), mFog(fog)
@@ -17,8 +24,9 @@ void TransMaterialSink::viewportSize(f32* width, f32* height) const
 
 RkVec4 TransMaterialSink::lightMaskSelector() const
 {
-    // Every light of the mask: the light system narrows it per viewport.
-    return RkVec4{1, 1, 1, 1};
+    // Every channel, unless the light system narrowed it to the lights of the model drawn.
+    const f32* s = mTrans.lightMaskSelector();
+    return RkVec4{s[0], s[1], s[2], s[3]};
 }
 
 void TransMaterialSink::setSortKey(u32 pass, u32 priority)

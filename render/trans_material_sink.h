@@ -10,8 +10,10 @@ class sShader;
 
 class TransMaterialSink : public MaterialSink {
 public:
+    // Fog as the camera system's viewport of the recorder's scene has it.
+    TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders);
     // `fog`: whether the viewport being drawn uses distance fog.
-    TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog = false);
+    TransMaterialSink(cTrans& trans, sRender& render, sShader& shaders, bool fog);
 
     bool fogActive() const override { return mFog; }
     void viewportSize(f32* width, f32* height) const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/binary_view.h"
 #include "foundation/property.h"
 #include "foundation/stream.h"
 #include "resource/archive_decompress_stream.h"
@@ -83,9 +84,10 @@ bool rArchive::load(RkStream& stream)
     u8 header[arc::kHeaderSize];
     if (stream.read(header, sizeof header) != sizeof header)
         return fail("the file is shorter than its header");
-    u32 magic = arc::load32(header);
-    u16 version = u16(header[4] | header[5] << 8);
-    u32 count = u32(header[6] | header[7] << 8);
+    const RkBinaryView h(header, sizeof header);
+    const u32 magic = h.u32At(0);
+    const u16 version = h.u16At(4);
+    const u32 count = h.u16At(6);
     if ((magic != arc::kMagicPacked && magic != arc::kMagicReferences) || version != arc::kVersion)
         return fail("not an archive of version 7");
     if (magic == arc::kMagicReferences)
@@ -114,8 +116,9 @@ bool rArchive::loadReferenceList(RkStream& stream, u32 count)
     if (!ids.empty() && stream.read(ids.data(), ids.size()) != ids.size())
         return fail("the id list is cut short");
     mResources.assign(count, nullptr);
+    const RkBinaryView list(ids);
     for (u32 i = 0; i < count && sResource::sInstance; ++i) {
-        u64 id = u64(arc::load32(&ids[8 * i])) | u64(arc::load32(&ids[8 * i + 4])) << 32;
+        const u64 id = list.u64At(8 * u64(i));
         mResources[i] = sResource::sInstance->findResource(id); // empty when it is not loaded
     }
     return true;

@@ -8,6 +8,7 @@
 //   ref list: count u64 resource ids
 #include <cstring>
 
+#include "foundation/binary_view.h"
 #include "foundation/types.h"
 
 namespace arc {
@@ -34,13 +35,6 @@ struct Record {
     u32 offset;
 };
 
-inline u32 load32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
-inline void store32(u8* p, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
-}
 
 // False when the path is not terminated inside its field.
 inline bool decodeRecord(const u8* bytes, Record& record)
@@ -48,12 +42,13 @@ inline bool decodeRecord(const u8* bytes, Record& record)
     std::memcpy(record.path, bytes, kPathSize);
     if (!std::memchr(record.path, 0, kPathSize))
         return false;
-    record.classId = load32(bytes + 64);
-    record.compressedSize = load32(bytes + 68);
-    u32 sizeField = load32(bytes + 72);
+    const RkBinaryView b(bytes, kRecordSize);
+    record.classId = b.u32At(64);
+    record.compressedSize = b.u32At(68);
+    const u32 sizeField = b.u32At(72);
     record.inflatedSize = sizeField & kMaxInflatedSize;
     record.qualityOffset = sizeField >> 29;
-    record.offset = load32(bytes + 76);
+    record.offset = b.u32At(76);
     return true;
 }
 
@@ -62,10 +57,10 @@ inline void encodeRecord(const Record& record, u8* bytes)
     std::memset(bytes, 0, kRecordSize);
     for (u32 i = 0; i + 1 < kPathSize && record.path[i]; ++i)
         bytes[i] = u8(record.path[i]);
-    store32(bytes + 64, record.classId);
-    store32(bytes + 68, record.compressedSize);
-    store32(bytes + 72, (record.inflatedSize & kMaxInflatedSize) | (record.qualityOffset << 29));
-    store32(bytes + 76, record.offset);
+    rkStoreU32(bytes + 64, record.classId);
+    rkStoreU32(bytes + 68, record.compressedSize);
+    rkStoreU32(bytes + 72, (record.inflatedSize & kMaxInflatedSize) | (record.qualityOffset << 29));
+    rkStoreU32(bytes + 76, record.offset);
 }
 
 } // namespace arc

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/binary_view.h"
 #include "foundation/stream.h"
 #include "resource/resource_system.h"
 #include "scene/unit.h"
@@ -20,28 +21,26 @@ constexpr size_t kMaxNesting = 8;
 // The timelines loading on this thread, by key, innermost last.
 thread_local std::vector<u64> tLoading;
 
-std::string number(u64 value) { return std::to_string(value); }
-
 } // namespace
 
 // Reads and checks the whole file into the resource's tables.
 class rScheduler::Parser {
 public:
-    explicit Parser(rScheduler& owner) : r(owner), b(owner.mBytes.data()), size(owner.mBytes.size()) {}
+    explicit Parser(rScheduler& owner) : r(owner), b(owner.mBytes) {}
 
     bool run()
     {
-        if (size < sdl::kHeaderSize || u32At(0) != sdl::kMagic)
+        if (!b.has(0, sdl::kHeaderSize) || b.u32At(0) != sdl::kMagic)
             return r.fail("not a timeline file");
-        if (u16At(4) != sdl::kVersion)
-            return r.fail("version " + number(u16At(4)) + " cannot be read (only " + number(sdl::kVersion) + ")");
-        const u32 count = u16At(6);
-        const u32 lengthWord = u32At(8);
-        const u32 marker = u32At(12);
-        pool = u32At(16);
-        if (!has(sdl::kHeaderSize, u64(count) * sdl::kTrackSize))
-            return r.fail("the table of " + number(count) + " tracks runs past the end of the file");
-        if (pool > size)
+        if (b.u16At(4) != sdl::kVersion)
+            return r.fail("version " + rkNumberText(b.u16At(4)) + " cannot be read (only " + rkNumberText(sdl::kVersion) + ")");
+        const u32 count = b.u16At(6);
+        const u32 lengthWord = b.u32At(8);
+        const u32 marker = b.u32At(12);
+        pool = b.u32At(16);
+        if (!b.hasRecords(sdl::kHeaderSize, count, sdl::kTrackSize))
+            return r.fail("the table of " + rkNumberText(count) + " tracks runs past the end of the file");
+        if (pool > b.size())
             return r.fail("the string pool starts past the end of the file");
         r.mLength = lengthWord & sdl::kLengthMask;
         r.mFloorFrame = lengthWord & sdl::kFloorFrameFlag;
@@ -51,7 +50,7 @@ public:
                 return false;
         if (marker) {
             if (marker >= count)
-                return r.fail("the marker track " + number(marker) + " does not exist");
+                return r.fail("the marker track " + rkNumberText(marker) + " does not exist");
             Track& t = r.mTracks[marker];
             if (!sdl::isValueKind(t.kind) && !keys(marker, t))
                 return false;
@@ -61,32 +60,22 @@ public:
     }
 
 private:
-    bool has(u64 at, u64 count) const { return at <= size && count <= size - at; }
-    u32 u32At(u64 at) const { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
-    u16 u16At(u64 at) const { return u16(b[at] | b[at + 1] << 8); }
     u64 field(u32 track, u32 offset) const { return sdl::kHeaderSize + u64(track) * sdl::kTrackSize + offset; }
 
     // A zero-terminated text of the string pool.
-    bool text(u32 offset, const char*& out) const
-    {
-        const u64 at = pool + offset;
-        if (at >= size || !std::memchr(b + at, 0, size_t(size - at)))
-            return false;
-        out = reinterpret_cast<const char*>(b + at);
-        return true;
-    }
+    bool text(u32 offset, const char*& out) const { return b.textAt(pool + offset, out); }
 
-    bool failTrack(u32 i, const std::string& why) { return r.fail("track " + number(i) + ": " + why); }
+    bool failTrack(u32 i, const std::string& why) { return r.fail("track " + rkNumberText(i) + ": " + why); }
 
     bool track(u32 i)
     {
         Track& t = r.mTracks[i];
-        t.kind = b[field(i, 0)];
-        t.type = b[field(i, 1)];
-        t.keyCount = u16At(field(i, 2));
-        const u32 lineOrOwner = u32At(field(i, 4)), nameOffset = u32At(field(i, 8)), classOrIndex = u32At(field(i, 12));
+        t.kind = b.u8At(field(i, 0));
+        t.type = b.u8At(field(i, 1));
+        t.keyCount = b.u16At(field(i, 2));
+        const u32 lineOrOwner = b.u32At(field(i, 4)), nameOffset = b.u32At(field(i, 8)), classOrIndex = b.u32At(field(i, 12));
         if (t.kind < sdl::KIND_NAMED || t.kind > sdl::KIND_LAST)
-            return failTrack(i, "unknown kind " + number(t.kind));
+            return failTrack(i, "unknown kind " + rkNumberText(t.kind));
         if (t.kind != sdl::KIND_IGNORED && !text(nameOffset, t.name))
             return failTrack(i, "its name lies outside the string pool");
         if (sdl::hasClass(t.kind)) {
@@ -97,14 +86,14 @@ private:
         }
         if (t.kind == sdl::KIND_UNIT) {
             if (lineOrOwner >= sUnit::kLineCount)
-                return failTrack(i, "move line " + number(lineOrOwner) + " does not exist");
+                return failTrack(i, "move line " + rkNumberText(lineOrOwner) + " does not exist");
             t.line = lineOrOwner;
         }
         if (sdl::hasOwner(t.kind)) {
             // Owners come first, so every owner is resolved before its members and chains of
             // owners always end.
             if (lineOrOwner >= i)
-                return failTrack(i, "its owner track " + number(lineOrOwner) + " does not come before it");
+                return failTrack(i, "its owner track " + rkNumberText(lineOrOwner) + " does not come before it");
             t.owner = lineOrOwner;
             t.index = classOrIndex;
         }
@@ -115,14 +104,14 @@ private:
 
     bool keys(u32 i, Track& t)
     {
-        const u64 at = u32At(field(i, 16));
-        if (!has(at, u64(t.keyCount) * 4))
+        const u64 at = b.u32At(field(i, 16));
+        if (!b.hasRecords(at, t.keyCount, 4))
             return failTrack(i, "its key table runs past the end of the file");
         t.firstKey = u32(r.mKeys.size());
         for (u32 k = 0; k < t.keyCount; ++k) {
-            const u32 key = u32At(at + 4 * k);
+            const u32 key = b.u32At(at + 4 * k);
             if (k > 0 && sdl::keyFrame(key) < sdl::keyFrame(r.mKeys.back()))
-                return failTrack(i, "key " + number(k) + " comes before the key ahead of it");
+                return failTrack(i, "key " + rkNumberText(k) + " comes before the key ahead of it");
             r.mKeys.push_back(key);
         }
         return true;
@@ -130,8 +119,8 @@ private:
 
     bool values(u32 i, Track& t)
     {
-        const u64 at = u32At(field(i, 20));
-        if (!has(at, u64(t.keyCount) * sdl::valueSize(t.kind)))
+        const u64 at = b.u32At(field(i, 20));
+        if (!b.hasRecords(at, t.keyCount, sdl::valueSize(t.kind)))
             return failTrack(i, "its value table runs past the end of the file");
         const u32 n = t.keyCount;
         switch (t.kind) {
@@ -142,22 +131,22 @@ private:
             const size_t floats = size_t(n) * sdl::realCount(t.kind);
             r.mReals.resize(r.mReals.size() + floats);
             if (floats)
-                std::memcpy(r.mReals.data() + t.firstValue, b + at, floats * sizeof(f32));
+                std::memcpy(r.mReals.data() + t.firstValue, b.bytesAt(at, floats * sizeof(f32)), floats * sizeof(f32));
             return true;
         }
         case sdl::KIND_RESOURCE:
             t.firstValue = u32(r.mResources.size());
             for (u32 k = 0; k < n; ++k)
-                if (!resourceRecord(i, k, u32At(at + 4 * k)))
+                if (!resourceRecord(i, k, b.u32At(at + 4 * k)))
                     return false;
             return true;
         case sdl::KIND_STRING:
             t.firstValue = u32(r.mTexts.size());
             for (u32 k = 0; k < n; ++k) {
                 const char* value = nullptr;
-                const u32 offset = u32At(at + 4 * k);
+                const u32 offset = b.u32At(at + 4 * k);
                 if (offset && !text(offset, value))
-                    return failTrack(i, "the text of key " + number(k) + " lies outside the string pool");
+                    return failTrack(i, "the text of key " + rkNumberText(k) + " lies outside the string pool");
                 r.mTexts.push_back(value);
             }
             return true;
@@ -166,9 +155,9 @@ private:
         }
         t.firstValue = u32(r.mIntegers.size());
         for (u32 k = 0; k < n; ++k) {
-            s32 value = t.kind == sdl::KIND_BOOL ? b[at + k] & 1 : s32(u32At(at + 4 * k));
+            s32 value = t.kind == sdl::KIND_BOOL ? b.u8At(at + k) & 1 : s32(b.u32At(at + 4 * k));
             if (t.kind == sdl::KIND_TRACKREF && u32(value) >= r.mTracks.size())
-                return failTrack(i, "key " + number(k) + " refers to track " + number(u32(value)) + ", which does not exist");
+                return failTrack(i, "key " + rkNumberText(k) + " refers to track " + rkNumberText(u32(value)) + ", which does not exist");
             r.mIntegers.push_back(value);
         }
         return true;
@@ -180,14 +169,14 @@ private:
         const char* path = nullptr;
         if (offset) {
             const u64 at = pool + offset;
-            if (!has(at, 4) || !text(offset + 4, path))
-                return failTrack(i, "the resource of key " + number(k) + " lies outside the string pool");
-            cls = RkClassInfo::findClassById(u32At(at));
+            if (!b.has(at, 4) || !text(offset + 4, path))
+                return failTrack(i, "the resource of key " + rkNumberText(k) + " lies outside the string pool");
+            cls = RkClassInfo::findClassById(b.u32At(at));
             if (cls && (cls->isAbstract() || !cls->isKindOf(&cResource::sClassInfo)))
-                return failTrack(i, "key " + number(k) + " names class " + cls->name() + ", which is not a resource class");
+                return failTrack(i, "key " + rkNumberText(k) + " names class " + cls->name() + ", which is not a resource class");
             const char* why = nullptr;
             if (!sResource::isAcceptablePath(path, &why))
-                return failTrack(i, "key " + number(k) + " names the resource path \"" + path + "\", which is " + why);
+                return failTrack(i, "key " + rkNumberText(k) + " names the resource path \"" + path + "\", which is " + why);
         }
         r.mResources.push_back(nullptr);
         r.mResourceNames.emplace_back(cls, path);
@@ -195,8 +184,7 @@ private:
     }
 
     rScheduler& r;
-    const u8* b;
-    u64 size;
+    const RkBinaryView b;
     u64 pool = 0;
 };
 
@@ -212,12 +200,9 @@ bool rScheduler::fail(std::string why)
 bool rScheduler::load(RkStream& stream)
 {
     unload();
-    const u64 size = stream.getSize();
-    if (size > kMaxFileSize)
-        return fail("the file is too large");
-    mBytes.resize(size_t(size));
-    if (size && stream.read(mBytes.data(), mBytes.size()) != mBytes.size())
-        return fail("the file could not be read");
+    std::string error;
+    if (!rkReadWholeStream(stream, kMaxFileSize, mBytes, error))
+        return fail(error);
     if (!Parser(*this).run())
         return false;
     if (!takeResources())
@@ -232,7 +217,7 @@ bool rScheduler::takeResources()
         if (key == mID)
             return fail("it holds itself as a resource value");
     if (tLoading.size() >= kMaxNesting)
-        return fail("timelines holding timelines nest more than " + number(kMaxNesting) + " deep");
+        return fail("timelines holding timelines nest more than " + rkNumberText(kMaxNesting) + " deep");
     tLoading.push_back(mID);
     for (size_t i = 0; i < mResourceNames.size(); ++i) {
         auto [cls, path] = mResourceNames[i];

@@ -255,7 +255,7 @@ TEST_F(Archives, DamagedArchivesFailCleanly)
     std::string error;
     ASSERT_TRUE(buildArchive({entry("one", pattern(300000, 3)), entry("two", pattern(5000, 4))}, good, error));
     const size_t r0 = arc::kHeaderSize, r1 = arc::kHeaderSize + arc::kRecordSize;
-    auto put32 = [](std::vector<u8>& b, size_t at, u32 v) { arc::store32(b.data() + at, v); };
+    auto put32 = [](std::vector<u8>& b, size_t at, u32 v) { rkStoreU32(b.data() + at, v); };
     struct Damage {
         const char* what;
         std::function<void(std::vector<u8>&)> apply;
@@ -270,12 +270,12 @@ TEST_F(Archives, DamagedArchivesFailCleanly)
         {"not a resource class", [&](auto& b) { put32(b, r0 + 64, RkObject::sClassInfo.id()); }},
         {"abstract resource class", [&](auto& b) { put32(b, r0 + 64, cResource::sClassInfo.id()); }},
         {"data beyond the file", [&](auto& b) { put32(b, r1 + 76, u32(b.size())); }},
-        {"overlapping data", [&](auto& b) { put32(b, r1 + 76, arc::load32(&b[r0 + 76]) + 10); }},
+        {"overlapping data", [&](auto& b) { put32(b, r1 + 76, RkBinaryView(b).u32At(r0 + 76) + 10); }},
         {"data inside the records", [&](auto& b) { put32(b, r0 + 76, 8); }},
         {"empty compressed data", [&](auto& b) { put32(b, r0 + 68, 0); }},
         {"inflated size too large", [&](auto& b) { put32(b, r1 + 72, 5001); }},
         {"inflated size too small", [&](auto& b) { put32(b, r1 + 72, 4999); }},
-        {"corrupt deflate data", [&](auto& b) { for (size_t i = 0; i < 64; ++i) b[arc::load32(&b[r0 + 76]) + 100 + i] ^= 0x5A; }},
+        {"corrupt deflate data", [&](auto& b) { for (size_t i = 0; i < 64; ++i) b[RkBinaryView(b).u32At(r0 + 76) + 100 + i] ^= 0x5A; }},
         {"corrupt checksum", [&](auto& b) { b[b.size() - 1] ^= 0xFF; }},
         {"truncated file", [&](auto& b) { b.resize(b.size() - 3000); }},
     };

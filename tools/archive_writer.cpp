@@ -125,7 +125,7 @@ bool buildArchive(const std::vector<ArchiveEntrySource>& entries, std::vector<u8
 
     u64 offset = arc::kHeaderSize + u64(arc::kRecordSize) * entries.size();
     out.assign(size_t(offset), 0);
-    arc::store32(out.data(), arc::kMagicPacked);
+    rkStoreU32(out.data(), arc::kMagicPacked);
     out[4] = u8(arc::kVersion);
     out[5] = u8(arc::kVersion >> 8);
     out[6] = u8(entries.size());
@@ -157,13 +157,13 @@ bool buildReferenceList(const std::vector<u64>& ids, std::vector<u8>& out, std::
         return false;
     }
     out.assign(arc::kHeaderSize + 8 * ids.size(), 0);
-    arc::store32(out.data(), arc::kMagicReferences);
+    rkStoreU32(out.data(), arc::kMagicReferences);
     out[4] = u8(arc::kVersion);
     out[6] = u8(ids.size());
     out[7] = u8(ids.size() >> 8);
     for (size_t i = 0; i < ids.size(); ++i) {
-        arc::store32(out.data() + arc::kHeaderSize + 8 * i, u32(ids[i]));
-        arc::store32(out.data() + arc::kHeaderSize + 8 * i + 4, u32(ids[i] >> 32));
+        rkStoreU32(out.data() + arc::kHeaderSize + 8 * i, u32(ids[i]));
+        rkStoreU32(out.data() + arc::kHeaderSize + 8 * i + 4, u32(ids[i] >> 32));
     }
     return true;
 }

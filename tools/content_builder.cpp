@@ -1,5 +1,6 @@
 #include "tools/content_builder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,11 +8,17 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
+#include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
+#include "tools/font_writer.h"
+#include "tools/grid_env_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
 #include "tools/shader_name_registry.h"
+#include "tools/sprite_anim_writer.h"
+#include "tools/sprite_layout_writer.h"
+#include "tools/sound_source_build.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +48,18 @@ const Converter kConverters[] = {
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildScheduler(source, out, error);
      }},
+    {".lcm.txt", ".lcm",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildCameraList(source, out, error);
+     }},
+    {".sprmap.xml", ".sprmap",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildSpriteLayout(source, out, error);
+     }},
+    {".gel.txt", ".gel",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildGridEnvLight(source, out, error);
+     }},
     {".bfx.txt", ".bfx",
      [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
          return buildShaderFile(source, {context.contentRoot, context.shaderNames}, out, error);
@@ -66,10 +85,73 @@ struct PairedConverter {
 
 const PairedConverter kPairedConverters[] = {
     {".tex.txt", ".tex.png", ".tex", buildTextureSource},
+    {".sew.txt", ".sew.wav", ".sew", buildAdpcmSoundSource},
+    {".sngw.txt", ".sngw.wav", ".sngw", buildOggSoundSource},
+    {".envw.txt", ".envw.wav", ".envw", buildOggSoundSource},
 };
 
-// Sources that other sources pull in (shader text): read where they are, never copied.
-const char* const kIncludedSuffixes[] = {".glsl"};
+// A source that makes several files (a font and its glyph textures, a sprite animation and the
+// texture of its pieces).
+struct BuiltFile {
+    std::string relative; // in the output tree
+    std::vector<u8> bytes;
+};
+struct MultiConverter {
+    const char* sourceSuffix;
+    // `base`: the source's relative path without its suffix.
+    bool (*convert)(const std::string& source, const std::string& base, const ConvertContext& context,
+                    std::vector<BuiltFile>& out, std::string& error);
+};
+
+const std::string kNative = "nativePC/";
+
+bool convertFont(const std::string& source, const std::string& base, const ConvertContext&,
+                 std::vector<BuiltFile>& out, std::string& error)
+{
+    if (base.compare(0, kNative.size(), kNative) != 0) {
+        error = "fonts live under nativePC/";
+        return false;
+    }
+    std::string resourcePath = base.substr(kNative.size());
+    std::replace(resourcePath.begin(), resourcePath.end(), '/', '\\');
+    FontSource font;
+    BuiltFont built;
+    if (!parseFontSource(source, font, error) || !buildFont(font, resourcePath, built, error))
+        return false;
+    out.push_back({base + ".fnt", std::move(built.file)});
+    for (size_t i = 0; i < built.textures.size(); ++i)
+        out.push_back({base + "_" + std::to_string(i) + ".tex", std::move(built.textures[i])});
+    return true;
+}
+
+// The animation beside its source; the texture where its resource path says, under nativePC/.
+bool convertSpriteAnim(const std::string& source, const std::string& base, const ConvertContext& context,
+                       std::vector<BuiltFile>& out, std::string& error)
+{
+    if (base.compare(0, kNative.size(), kNative) != 0) {
+        error = "sprite animations live under nativePC/";
+        return false;
+    }
+    SpriteAnimSource animation;
+    BuiltSpriteAnim built;
+    const std::string folder = (fs::path(context.contentRoot) / base).parent_path().string();
+    if (!parseSpriteAnimSource(source, animation, error) || !buildSpriteAnim(animation, folder, built, error))
+        return false;
+    std::string texture = animation.texturePath;
+    std::replace(texture.begin(), texture.end(), '\\', '/');
+    out.push_back({base + ".anm", std::move(built.animation)});
+    out.push_back({kNative + texture + ".tex", std::move(built.texture)});
+    return true;
+}
+
+const MultiConverter kMultiConverters[] = {
+    {".fnt.txt", convertFont},
+    {".anm.txt", convertSpriteAnim},
+};
+
+// Sources that other sources pull in (shader text, the pictures of sprite animations): read
+// where they are, never copied. A texture's own picture ("*.tex.png") is a paired source.
+const char* const kIncludedSuffixes[] = {".glsl", ".png"};
 
 // Packers make one file out of files already built, so they run after every converter.
 struct Packer {
@@ -170,11 +252,6 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
     std::set<std::string> pairsDone; // output names of paired sources already converted
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
-        bool included = false;
-        for (const char* suffix : kIncludedSuffixes)
-            included = included || endsWith(relative, suffix);
-        if (included)
-            continue;
         const Packer* packer = nullptr;
         for (const Packer& p : kPackers)
             if (endsWith(relative, p.sourceSuffix))
@@ -191,12 +268,37 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
                     paired = &p;
                     base = relative.substr(0, relative.size() - std::string(suffix).size());
                 }
+        bool included = false;
+        for (const char* suffix : kIncludedSuffixes)
+            included = included || endsWith(relative, suffix);
+        if (included && !paired)
+            continue;
         if (paired) {
             const std::string output = base + paired->outputSuffix;
             if (!pairsDone.insert(output).second)
                 continue;
             if (!convertPair(*paired, source, base, staging / output, report.error))
                 return report;
+            ++report.converted;
+            continue;
+        }
+        const MultiConverter* multi = nullptr;
+        for (const MultiConverter& m : kMultiConverters)
+            if (endsWith(relative, m.sourceSuffix))
+                multi = &m;
+        if (multi) {
+            std::string text, error;
+            std::vector<BuiltFile> built;
+            const std::string base = relative.substr(0, relative.size() - std::string(multi->sourceSuffix).size());
+            if (!readFile(file, text) || !multi->convert(text, base, context, built, error)) {
+                report.error = relative + ": " + (error.empty() ? "cannot be read" : error);
+                return report;
+            }
+            for (const BuiltFile& b : built)
+                if (!writeFile(staging / b.relative, b.bytes)) {
+                    report.error = b.relative + ": cannot be written";
+                    return report;
+                }
             ++report.converted;
             continue;
         }

@@ -1,7 +1,6 @@
 #include "tools/scheduler_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "scene/unit.h"
 #include "scene/unit_system.h"
 #include "tools/scheduler_source.h"
+#include "tools/source_text.h"
 
 namespace {
 
@@ -68,16 +68,6 @@ std::vector<std::string> words(const std::string& text)
         }
     }
     return out;
-}
-
-template <class T> bool parseNumber(const std::string& text, T& out)
-{
-    const char* begin = text.c_str();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    auto [stop, code] = std::from_chars(begin, end, out);
-    return code == std::errc() && stop == end && begin != end;
 }
 
 // The string pool: offset 0 is four zero bytes, so that 0 can mean "none".
@@ -263,7 +253,7 @@ private:
                 mode = m.mode;
                 return true;
             }
-        return parseNumber(text, mode);
+        return sourceNumber(text, mode);
     }
 
     void put32(Built& b, u32 value)
@@ -285,7 +275,7 @@ private:
         parts.resize(sdl::realCount(b.kind), "0");
         for (const std::string& part : parts) {
             f32 real = 0;
-            if (!parseNumber(part, real)) {
+            if (!sourceNumber(part, real)) {
                 why = "\"" + part + "\" is not a number";
                 return false;
             }
@@ -302,7 +292,7 @@ private:
         case sdl::KIND_INTEGER:
         case sdl::KIND_EVENT: {
             s32 integer = 0;
-            if (!(b.kind == sdl::KIND_EVENT && text.empty()) && !parseNumber(text, integer)) {
+            if (!(b.kind == sdl::KIND_EVENT && text.empty()) && !sourceNumber(text, integer)) {
                 why = "\"" + text + "\" is not a 32-bit integer";
                 return false;
             }

@@ -2,6 +2,10 @@
 // compiled, written, loaded by the engine; and the shipped shader content built whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <functional>
 
 #include "foundation/memory_stream.h"
@@ -195,11 +199,9 @@ TEST_F(Compiling, TechniqueNamesAreClaimedAcrossTheFilesOfABuild)
 // The shipped content: the shader archive the engine loads at start and the warm-up log.
 TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
 {
-    TestTempFolder data;
-    ContentBuildReport report = buildContent(QT_CONTENT_DIR, data.path());
-    ASSERT_TRUE(report.error.empty()) << report.error;
-
-    sResource resources(data.path().c_str());
+    // The data tree the build made from the content tree.
+    const std::filesystem::path data = QT_BUILT_DATA_DIR;
+    sResource resources(data.c_str());
     sShader system;
     rArchive* archive = resources.get<rArchive>(sShader::kArchivePath);
     ASSERT_NE(archive, nullptr);
@@ -214,16 +216,29 @@ TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
     EXPECT_EQ(standard->switches()[0].values.size(), 7u);
     for (u32 v = 0; v < standard->variationCount(); ++v)
         EXPECT_TRUE(standard->enabled(v)) << v;
+    // The batcher's technique is in the archive; the font system's has a file of its own.
+    const ShaderTechnique* prim = system.techniqueAt(system.findTechnique("tLwPrimStandard"));
+    ASSERT_NE(prim, nullptr);
+    EXPECT_EQ(prim->variationCount(), 3u * 2u * 4u);
+    rShader* fontFile = resources.get<rShader>("system\\lwshader\\LwFont");
+    ASSERT_NE(fontFile, nullptr);
+    const ShaderTechnique* font = system.techniqueAt(system.findTechnique("tLwFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->variationCount(), 10u);
+    for (u32 v = 0; v < font->variationCount(); ++v)
+        EXPECT_TRUE(font->enabled(v)) << v;
 
-    const std::string log = data.read("resource/shaderlog.slg");
+    std::ifstream logFile(data / "resource" / "shaderlog.slg", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
     std::vector<ShaderLogEntry> entries;
     std::string error;
     ASSERT_TRUE(rdReadShaderLog(reinterpret_cast<const u8*>(log.data()), log.size(), entries, error)) << error;
-    EXPECT_EQ(entries.size(), 1u + 4u + 14u);
+    EXPECT_EQ(entries.size(), 1u + 4u + 14u + 4u + 4u);
     for (const ShaderLogEntry& e : entries)
         EXPECT_TRUE(system.shaders(system.findTechnique(e.technique), ShaderSelector::make(e.pass, e.variation)));
     EXPECT_EQ(system.shaderArchive(), archive); // the one the system asked for at start
     resources.release(archive);
+    resources.release(fontFile);
 
     const struct {
         const char* line;
@@ -234,11 +249,11 @@ TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
                {"tLwScreenCopy all 0", "nothing may follow"}};
     for (auto b : bad) {
         std::vector<u8> out;
-        EXPECT_FALSE(buildShaderLog(b.line, data.path(), out, error)) << b.line;
+        EXPECT_FALSE(buildShaderLog(b.line, data.string(), out, error)) << b.line;
         EXPECT_NE(error.find(b.message), std::string::npos) << b.line << ": " << error;
     }
     std::vector<u8> out;
-    ASSERT_TRUE(buildShaderLog("tLwScreenCopy 0 Point Tinted", data.path(), out, error)) << error;
+    ASSERT_TRUE(buildShaderLog("tLwScreenCopy 0 Point Tinted", data.string(), out, error)) << error;
     ASSERT_TRUE(rdReadShaderLog(out.data(), out.size(), entries, error));
     EXPECT_EQ(entries, (std::vector<ShaderLogEntry>{{rdShaderHash("tLwScreenCopy"), 0, 3}}));
 }

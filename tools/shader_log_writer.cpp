@@ -11,6 +11,7 @@
 #include "render/shaders/shader_hash.h"
 #include "render/shaders/shader_log.h"
 #include "render/shaders/shader_technique.h"
+#include "tools/source_text.h"
 
 namespace fs = std::filesystem;
 
@@ -91,10 +92,7 @@ bool buildShaderLog(const std::string& source, const std::string& dataRoot, std:
     std::istringstream in(source);
     std::string line;
     for (u32 number = 1; std::getline(in, line); ++number) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::vector<std::string> w;
-        for (std::string word; words >> word;)
-            w.push_back(word);
+        const std::vector<std::string> w = sourceWords(line);
         if (w.empty())
             continue;
         const std::string where = "line " + std::to_string(number) + ": ";

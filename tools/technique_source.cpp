@@ -6,20 +6,12 @@
 #include "foundation/ascii_text.h"
 #include "render/shaders/bfx_format.h"
 #include "render/shaders/shader_types.h"
+#include "tools/source_text.h"
 
 namespace {
 
 // Enough for every combination the content needs; each one may cost a compile.
 constexpr u32 kMaxVariations = 4096;
-
-std::vector<std::string> words(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::istringstream in(line.substr(0, line.find('#')));
-    for (std::string word; in >> word;)
-        out.push_back(word);
-    return out;
-}
 
 std::string lower(std::string text)
 {
@@ -71,7 +63,7 @@ bool parseTechniqueSource(const std::string& text, std::vector<TechniqueSource>&
     };
     while (std::getline(in, line)) {
         ++number;
-        std::vector<std::string> w = words(line);
+        std::vector<std::string> w = sourceWords(line);
         if (w.empty())
             continue;
         const std::string& keyword = w[0];

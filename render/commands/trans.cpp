@@ -7,6 +7,7 @@
 
 #include "foundation/property.h"
 #include "render/commands/trans_buffers.h"
+#include "render/device/resources.h"
 #include "render/commands/trans_technique.h"
 #include "render/shaders/shader_technique.h"
 #include "render/commands/trans_texture.h"
@@ -64,6 +65,7 @@ void cTrans::beginFrame(const FrameMemory& memory)
     mVertexUsed = 0;
     mIndexUsed = 0;
     mDropped = 0;
+    ++mFrameSerial;
     mFull = false;
     mLastGeometry = nullptr;
     // Nothing may point into the memory of a frame that is about to be written over.
@@ -142,10 +144,12 @@ void cTrans::resetBlock(StateBlock& block, u32 key)
     block.drawState = DS_DEFAULT;
     block.sceneKind = 1;
     block.depthScale = 1.0f;
+    block.camera = TransCamera{};
     u32 w = mpShared ? mpShared->renderWidth : 1280, h = mpShared ? mpShared->renderHeight : 720;
     block.viewport = {0, 0, w, h, 0.0f, 1.0f};
     block.technique = nullptr;
     block.pass = block.variation = 0;
+    std::fill(std::begin(block.lightMaskSelector), std::end(block.lightMaskSelector), 1.0f);
     if (mpShared && mpShared->defaults)
         std::memcpy(block.params, mpShared->defaults, sizeof block.params);
     else
@@ -175,6 +179,7 @@ bool cTrans::beginSubScene(u32 subScene, u32 kind, const char* name, const void*
     block.sceneKind = u8(kind);
     block.viewport = parent.viewport;
     block.depthScale = parent.depthScale;
+    block.camera = parent.camera;
     mBlock = &block;
     recordMarker(name, subScene, data);
     if (mpShared && mpShared->prime)
@@ -187,6 +192,11 @@ void cTrans::endSubScene()
     if (mDepth == 0)
         return;
     mBlock = &mBlocks[--mDepth];
+}
+
+void cTrans::setSubScene(u32 subScene)
+{
+    mBlock->key = (mBlock->key & ~kTransKeySubScene.mask()) | (subScene << kTransKeySubScene.shift & kTransKeySubScene.mask());
 }
 
 u32 cTrans::takeSubScenes(u32 count)
@@ -270,7 +280,11 @@ bool cTrans::recordTarget(const Target& target)
     r->color = target.color;
     r->level = target.level;
     r->face = u32(target.face);
-    if (target.color) {
+    if (target.deviceColor) {
+        r->color = const_cast<void*>(transDeviceTextureValue(target.deviceColor));
+        r->width = std::max(1u, target.deviceColor->width() >> std::min(target.level, 31u));
+        r->height = std::max(1u, target.deviceColor->height() >> std::min(target.level, 31u));
+    } else if (target.color) {
         r->width = std::max(1u, u32(target.color->mWidth) >> std::min(target.level, 31u));
         r->height = std::max(1u, u32(target.color->mHeight) >> std::min(target.level, 31u));
     } else if (mpShared) {
@@ -280,7 +294,8 @@ bool cTrans::recordTarget(const Target& target)
     }
     r->depth = target.depth;
     r->halfSize = target.halfSize;
-    mark(target.color);
+    if (!target.deviceColor)
+        mark(target.color);
     return keyed(r);
 }
 
@@ -419,6 +434,11 @@ bool cTrans::setSampler(u32 slot, RdTexture* texture)
         return false;
     mBlock->params[slot].data = transDeviceTextureValue(texture);
     return true;
+}
+
+void cTrans::setLightMaskSelector(const f32 (&selector)[4])
+{
+    std::copy(std::begin(selector), std::end(selector), mBlock->lightMaskSelector);
 }
 
 bool cTrans::setFloatArray(u32 slot, const f32* vectors, u32 count)

@@ -14,6 +14,7 @@
 
 #include "foundation/object.h"
 #include "render/device/device_types.h"
+#include "render/commands/trans_camera.h"
 #include "render/commands/trans_records.h"
 #include "render/commands/trans_words.h"
 
@@ -54,6 +55,8 @@ public:
         u32 renderWidth = 1280, renderHeight = 720, renderSamples = 0;
         // Scales a camera's depth units (see depthScale()).
         f32 persRate = 0.5f;
+        // The shader system's slots of the camera parameters (-1: not registered).
+        s32 cameraSlots[TRANS_CAMERA_PARAMS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     };
 
     // One frame's memory for this recorder; the render system fills it at the frame split.
@@ -87,6 +90,9 @@ public:
     };
     struct Target {
         TextureBase* color = nullptr; // null: the render system's colour surface
+        // A device texture the render system did not make (a loaded render target), in place of
+        // `color`; its owner keeps it alive until the frames drawing into it have been replayed.
+        RdTexture* deviceColor = nullptr;
         u32 level = 0;
         RdCubeFace face = RdCubeFace::PositiveX;
         bool depth = true;            // with a D24S8 depth surface
@@ -111,6 +117,11 @@ public:
     // No memory at all: every record is dropped (a recorder that is not used this frame).
     void clearFrame();
     u32 tagCount() const { return mTagNum; }
+    // The record a key entry of this frame names (for tools and tests).
+    const TransRecord* record(const TransKeyEntry& entry) const
+    {
+        return reinterpret_cast<const TransRecord*>(mMemory.frameBase + entry.record);
+    }
     const TransKeyEntry* keys() const { return mMemory.keys; }
     TransKeyEntry* keys() { return mMemory.keys; }
     u32 usedBytes() const { return mMemory.commandEnd - mTop; }
@@ -118,12 +129,22 @@ public:
     // Records and dynamic geometry refused this frame because the share ran out.
     u32 droppedCount() const { return mDropped; }
     bool full() const { return mFull; }
+    // Bytes of command memory still free in this recorder's share.
+    u32 freeCommandBytes() const { return mFull ? 0 : mTop - mMemory.commandBegin; }
+    // Bytes of dynamic vertex memory still free (before the 16-byte alignment of the next block).
+    u32 freeVertexBytes() const { return mMemory.vertexBytes > mVertexUsed ? mMemory.vertexBytes - mVertexUsed : 0; }
+    // Changes with every beginFrame(): memory handed out under another serial is gone.
+    u32 frameSerial() const { return mFrameSerial; }
 
     // ---- scenes
     void beginScene(u32 scene, u32 viewport);
     // False (nothing changes) when the state stack is full or `subScene` is not 0-30.
     bool beginSubScene(u32 subScene, u32 kind, const char* name, const void* data);
     void endSubScene();
+    // Moves the current state block's key to another sub-scene of the same scene (0-31), for
+    // records made on behalf of drawing that happened inside it.
+    void setSubScene(u32 subScene);
+    u32 subScene() const { return transKeySubScene(mBlock->key); }
     // Takes `count` sub-scene numbers for this scene; the first of them, or kNoSubScene when
     // fewer are left.
     u32 takeSubScenes(u32 count);
@@ -140,7 +161,13 @@ public:
     u32 drawState() const { return mBlock->drawState; }
     void setDrawState(u32 word) { mBlock->drawState = word; }
 
-    // ---- viewport and depth units
+    // ---- camera, viewport and depth units
+    // The camera of the current state block: the record, the depth scale of its projection and,
+    // through the shared camera slots, the view, projection, their product, the inverses and
+    // the previous frame's matrices as shader parameters. Sub-scenes start with their parent's
+    // record (and set their own camera when they look elsewhere).
+    void setCamera(const TransCamera& camera);
+    const TransCamera& camera() const { return mBlock->camera; }
     void setViewport(const RdViewport& viewport) { mBlock->viewport = viewport; }
     const RdViewport& viewport() const { return mBlock->viewport; }
     // The vertical scale of the camera's projection: depth units become 1 / (persRate * it).
@@ -174,6 +201,10 @@ public:
     // A variable-length float4 array: the shader reads as many vectors as there are, up to its own size.
     bool setFloatArray(u32 slot, const f32* vectors, u32 count);
     TransParamValue parameter(u32 slot) const;
+    // The light-mask channels the materials drawn next start their selector from: all four
+    // at each scene start, until the light system narrows them to the lights of a model.
+    void setLightMaskSelector(const f32 (&selector)[4]);
+    const f32* lightMaskSelector() const { return mBlock->lightMaskSelector; }
 
     // ---- drawing
     void setTechnique(Technique* technique, u32 pass = 0, u32 variation = 0);
@@ -205,9 +236,11 @@ private:
         u32 drawState = DS_DEFAULT;
         u8 sceneKind = 1;
         f32 depthScale = 1.0f;
+        TransCamera camera;
         RdViewport viewport{0, 0, 1280, 720, 0.0f, 1.0f};
         Technique* technique = nullptr;
         u32 pass = 0, variation = 0;
+        f32 lightMaskSelector[4] = {1, 1, 1, 1};
         TransParamValue params[kParameterSlots];
     };
 
@@ -234,6 +267,7 @@ private:
     u32 mVertexUsed = 0;
     u32 mIndexUsed = 0;
     u32 mDropped = 0;
+    u32 mFrameSerial = 0;
     bool mFull = false;
     bool mReportedFull = false;
     bool mReportedGeometry = false;

@@ -15,7 +15,7 @@ bool empty(const RdRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 TransReplay::TransReplay(RdDevice& device) : mDevice(device) {}
 
-void TransReplay::setSamplerStates(const TransSamplerState* table, u32 count)
+void TransReplay::setSamplerStates(const ShaderSamplerState* table, u32 count)
 {
     mSamplerTable = table;
     mSamplerCount = table ? count : 0;
@@ -187,7 +187,13 @@ void TransReplay::setTarget(const TransTargetRecord& record)
     if (mBound == Bound::Record && mTarget.sameAs(record))
         return;
     RdSurface* color = mTargets.colorSurface;
-    if (record.color)
+    if (record.color && transIsDeviceTexture(record.color)) {
+        RdTexture* texture = transDeviceTexture(record.color);
+        const bool cube = texture->type() == RdResourceType::CubeTexture;
+        color = record.level < texture->levelCount() && texture->type() != RdResourceType::VolumeTexture
+                    ? texture->surface(record.level, cube ? RdCubeFace(record.face % 6) : RdCubeFace::PositiveX)
+                    : nullptr;
+    } else if (record.color)
         color = static_cast<cTrans::TextureBase*>(record.color)
                     ->surface(mTargets.copyIndex, record.level, RdCubeFace(record.face % 6));
     bindTarget(color, record.depth != 0);

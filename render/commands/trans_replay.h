@@ -5,7 +5,7 @@
 // parameter, so a parameter that two shaders place at different registers is sent to each.
 #include "render/device/device.h"
 #include "render/commands/trans_records.h"
-#include "render/commands/trans_sampler_state.h"
+#include "render/shaders/sampler_state.h"
 #include "render/commands/trans_words.h"
 
 struct TransShader;
@@ -32,7 +32,7 @@ public:
 
     RdDevice& device() const { return mDevice; }
     // The sampler-state records sampler bindings name; a slot past `count` leaves the stage as it is.
-    void setSamplerStates(const TransSamplerState* table, u32 count);
+    void setSamplerStates(const ShaderSamplerState* table, u32 count);
     // Draws of a disabled pass are skipped (for the tools).
     void setPassEnabled(u32 pass, bool enabled);
 
@@ -78,7 +78,7 @@ private:
 
     RdDevice& mDevice;
     TransReplayTargets mTargets;
-    const TransSamplerState* mSamplerTable = nullptr;
+    const ShaderSamplerState* mSamplerTable = nullptr;
     u32 mSamplerCount = 0;
     u32 mPassEnabled = (1u << PASS_COUNT) - 1;
     TransPassCounters mCounters[PASS_COUNT] = {};

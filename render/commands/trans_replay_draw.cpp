@@ -311,7 +311,7 @@ void TransReplay::bindSampler(bool vertex, u32 reg, u32 slot, const void* textur
     if (slot >= mSamplerCount)
         return;
     u32 values[u32(RdSamplerState::Count)];
-    transSamplerValues(mSamplerTable[slot], values);
+    mSamplerTable[slot].deviceValues(values);
     for (u32 s = 0; s < u32(RdSamplerState::Count); ++s) {
         if ((mSamplersKnown >> stage & 1) && mSamplerValues[stage][s] == values[s])
             continue;

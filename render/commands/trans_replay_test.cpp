@@ -155,8 +155,8 @@ TEST(TransReplay, AChangedValueIsSentAndAnEqualOneIsNot)
 TEST(TransReplay, SamplersBindTheFramesCopyAndTheirStates)
 {
     Kit kit;
-    TransSamplerState states[1] = {transMakeSamplerState(RdTextureAddress::Clamp, RdTextureFilter::Linear,
-                                                         RdTextureFilter::Linear, RdTextureFilter::None)};
+    ShaderSamplerState states[1] = {ShaderSamplerState::make(RdTextureAddress::Clamp, RdTextureFilter::Linear,
+                                                             RdTextureFilter::Linear, RdTextureFilter::None)};
     TransReplay replay(*kit.device);
     replay.setSamplerStates(states, 1);
     cTrans::Texture* texture = kit.renderTexture(16, 16);

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "render/commands/trans_buffers.h"
-#include "render/commands/trans_sampler_state.h"
+#include "render/shaders/sampler_state.h"
 #include "render/commands/trans_technique.h"
 #include "render/commands/trans_words.h"
 
@@ -164,10 +164,10 @@ TEST(TransWords, HalfConversion)
 TEST(TransWords, SamplerStateRecords)
 {
     u32 values[u32(RdSamplerState::Count)];
-    TransSamplerState record = transMakeSamplerState(RdTextureAddress::Clamp, RdTextureFilter::Linear,
-                                                     RdTextureFilter::Anisotropic, RdTextureFilter::Linear, 8, -1.5f,
-                                                     0xFF00FF00);
-    transSamplerValues(record, values);
+    ShaderSamplerState record = ShaderSamplerState::make(RdTextureAddress::Clamp, RdTextureFilter::Linear,
+                                                         RdTextureFilter::Anisotropic, RdTextureFilter::Linear, 8,
+                                                         -1.5f, 0xFF00FF00);
+    record.deviceValues(values);
     EXPECT_EQ(values[u32(RdSamplerState::AddressU)], u32(RdTextureAddress::Clamp));
     EXPECT_EQ(values[u32(RdSamplerState::AddressW)], u32(RdTextureAddress::Clamp));
     EXPECT_EQ(values[u32(RdSamplerState::MagFilter)], u32(RdTextureFilter::Linear));
@@ -177,7 +177,7 @@ TEST(TransWords, SamplerStateRecords)
     EXPECT_EQ(std::bit_cast<f32>(values[u32(RdSamplerState::MipLodBias)]), -1.5f);
     EXPECT_EQ(values[u32(RdSamplerState::BorderColor)], 0xFF00FF00u);
     // An empty record names no address mode or filter: the device defaults stand in.
-    transSamplerValues(TransSamplerState{}, values);
+    ShaderSamplerState{}.deviceValues(values);
     EXPECT_EQ(values[u32(RdSamplerState::AddressU)], rdDefaultSamplerState(RdSamplerState::AddressU));
     EXPECT_EQ(values[u32(RdSamplerState::MinFilter)], rdDefaultSamplerState(RdSamplerState::MinFilter));
 }

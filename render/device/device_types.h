@@ -186,15 +186,15 @@ struct RdAdapterIdentifier {
 };
 
 struct RdCaps {
-    u32 vertexShaderVersion; // major in the high byte, minor in the low byte
-    u32 pixelShaderVersion;
-    bool pureDevice;
-    bool fullScreenGamma;
-    bool texturePow2;        // every texture needs power-of-two sizes
-    u32 maxTextureSize;
-    u32 maxVolumeExtent;
-    u32 maxAnisotropy;
-    u64 textureMemory;       // bytes available for textures
+    u32 vertexShaderVersion = 0; // major in the high byte, minor in the low byte
+    u32 pixelShaderVersion = 0;
+    bool pureDevice = false;
+    bool fullScreenGamma = false;
+    bool texturePow2 = false;    // every texture needs power-of-two sizes
+    u32 maxTextureSize = 0;
+    u32 maxVolumeExtent = 0;
+    u32 maxAnisotropy = 1;
+    u64 textureMemory = 0;       // bytes available for textures
 };
 
 struct RdPresentParams {

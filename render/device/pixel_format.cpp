@@ -62,6 +62,16 @@ const RdFormatInfo* rdFormatInfo(RdFormat format)
     return nullptr;
 }
 
+namespace {
+
+u64 saturatedProduct(u64 a, u64 b)
+{
+    u64 product;
+    return __builtin_mul_overflow(a, b, &product) ? ~u64(0) : product;
+}
+
+} // namespace
+
 RdLevelLayout rdLevelLayout(const RdFormatInfo& info, u32 width, u32 height, u32 depth, u32 level)
 {
     RdLevelLayout out{};
@@ -69,15 +79,15 @@ RdLevelLayout rdLevelLayout(const RdFormatInfo& info, u32 width, u32 height, u32
     out.height = std::max(height >> level, 1u);
     out.depth = std::max(depth >> level, 1u);
     if (info.flags & RD_FORMAT_BLOCK) {
-        u32 blockBytes = info.bitsPerPixel * 16 / 8;
-        out.rowPitch = std::max((out.width + 3) / 4, 1u) * blockBytes;
+        const u64 blockBytes = info.bitsPerPixel * 16 / 8;
+        out.rowPitch = std::max<u64>((u64(out.width) + 3) / 4, 1) * blockBytes;
         out.rows = std::max((out.height + 3) / 4, 1u);
     } else {
-        out.rowPitch = ((out.width * info.bitsPerPixel + 7) / 8 + 3) & ~3u; // rows start on 4 bytes
+        out.rowPitch = ((u64(out.width) * info.bitsPerPixel + 7) / 8 + 3) & ~u64(3); // rows start on 4 bytes
         out.rows = out.height;
     }
-    out.slicePitch = out.rowPitch * out.rows;
-    out.size = u64(out.slicePitch) * out.depth;
+    out.slicePitch = saturatedProduct(out.rowPitch, out.rows);
+    out.size = saturatedProduct(out.slicePitch, out.depth);
     return out;
 }
 

@@ -73,11 +73,13 @@ inline const RdFormatInfo* rdFormatInfoFromCode(u32 code) { return rdFormatInfo(
 // The memory layout of one level: bytes from one row (of texels, or of 4 x 4 blocks) to the
 // next, the number of such rows, and the bytes of one 2D slice. Rows start on 4-byte
 // boundaries, top row first.
+// Sizes are 64-bit: a 16384 x 16384 level of 16-byte texels is 4 GiB. A size beyond 64 bits
+// saturates, so that no check against a file or a limit can pass by wrapping.
 struct RdLevelLayout {
     u32 width, height, depth;
-    u32 rowPitch;
+    u64 rowPitch;
     u32 rows;
-    u32 slicePitch;
+    u64 slicePitch;
     u64 size; // slicePitch * depth
 };
 RdLevelLayout rdLevelLayout(const RdFormatInfo& info, u32 width, u32 height, u32 depth, u32 level);

@@ -13,8 +13,10 @@ thread_local const GlDevice* tHeldDevice = nullptr;
 
 } // namespace
 
-GlDevice::GlDevice(const GlApi& gl, GlPlatform& platform, const RdPresentParams& params, bool* alive)
-    : RdStateDevice(params), mGl(gl), mPlatform(platform), mAlive(alive), mGammaRamp(rdIdentityGammaRamp())
+GlDevice::GlDevice(const GlApi& gl, GlPlatform& platform, const RdPresentParams& params, const RdCaps& caps,
+                   bool* alive)
+    : RdStateDevice(params), mGl(gl), mPlatform(platform), mAlive(alive), mLimits(caps),
+      mGammaRamp(rdIdentityGammaRamp())
 {
     *mAlive = true;
 }
@@ -129,7 +131,7 @@ RdResult GlDevice::makeBackBuffer()
         mParams.backBufferWidth = width;
         mParams.backBufferHeight = height;
     }
-    if (mParams.backBufferWidth > 16384 || mParams.backBufferHeight > 16384)
+    if (mParams.backBufferWidth > mLimits.maxTextureSize || mParams.backBufferHeight > mLimits.maxTextureSize)
         return RdResult::InvalidCall;
     if (mParams.backBufferFormat != RdFormat::A8R8G8B8 && mParams.backBufferFormat != RdFormat::X8R8G8B8)
         return RdResult::InvalidCall;
@@ -286,7 +288,8 @@ RdResult GlDevice::createRenderTarget(u32 width, u32 height, RdFormat format, u3
     const RdFormatInfo* info = rdFormatInfo(format);
     if (!info || !(info->flags & RD_FORMAT_COLOR) || (info->flags & RD_FORMAT_BLOCK) || !glFormatOf(format, &glFormat))
         return RdResult::InvalidCall;
-    if (width == 0 || height == 0 || width > 16384 || height > 16384 || samples == 1 || samples > 16 || quality > 0)
+    if (width == 0 || height == 0 || width > mLimits.maxTextureSize || height > mLimits.maxTextureSize ||
+        samples == 1 || samples > 16 || quality > 0)
         return RdResult::InvalidCall;
     *out = new GlSurface(this, width, height, format, samples, quality, RD_USAGE_RENDER_TARGET, glFormat, false,
                          counts());
@@ -303,7 +306,8 @@ RdResult GlDevice::createDepthStencilSurface(u32 width, u32 height, RdFormat for
     const RdFormatInfo* info = rdFormatInfo(format);
     if (!info || !(info->flags & RD_FORMAT_DEPTH) || !glFormatOf(format, &glFormat))
         return RdResult::InvalidCall;
-    if (width == 0 || height == 0 || width > 16384 || height > 16384 || samples == 1 || samples > 16 || quality > 0)
+    if (width == 0 || height == 0 || width > mLimits.maxTextureSize || height > mLimits.maxTextureSize ||
+        samples == 1 || samples > 16 || quality > 0)
         return RdResult::InvalidCall;
     *out = new GlSurface(this, width, height, format, samples, quality, RD_USAGE_DEPTH_STENCIL, glFormat, false,
                          counts());
@@ -318,14 +322,24 @@ RdResult createAnyTexture(GlDevice* device, RdResourceType type, u32 width, u32 
     if (!out)
         return RdResult::InvalidCall;
     *out = nullptr;
-    RdResult result = rdValidateTexture(type, width, height, depth, &levels, usage, format, pool, 16384);
+    const u32 limit = type == RdResourceType::VolumeTexture ? device->limits().maxVolumeExtent
+                                                            : device->limits().maxTextureSize;
+    RdResult result = rdValidateTexture(type, width, height, depth, &levels, usage, format, pool, limit);
     if (result != RdResult::Ok)
         return result;
     GlFormat glFormat;
     if (!glFormatOf(format, &glFormat))
         return RdResult::InvalidCall;
     auto* texture = new GlTexture(device, type, width, height, depth, levels, usage, format, pool, glFormat);
-    return rdHandOut(texture, texture->allocate(), out);
+    result = rdHandOut(texture, texture->allocate(), out);
+    // Made on the device's thread, the driver's storage is made now, so that a texture the driver
+    // refuses (out of memory) is a failed create instead of one that samples black.
+    if (result == RdResult::Ok && device->held() && !texture->createStorage(device->gl())) {
+        texture->release();
+        *out = nullptr;
+        return RdResult::OutOfVideoMemory;
+    }
+    return result;
 }
 
 } // namespace

@@ -29,8 +29,8 @@ struct GlFramebufferKey {
 
 class GlDevice final : public RdStateDevice {
 public:
-    // `alive` is set while the device exists.
-    GlDevice(const GlApi& gl, GlPlatform& platform, const RdPresentParams& params, bool* alive);
+    // `alive` is set while the device exists; `caps` holds the driver's limits.
+    GlDevice(const GlApi& gl, GlPlatform& platform, const RdPresentParams& params, const RdCaps& caps, bool* alive);
     ~GlDevice() override;
     // On the creating thread, which then holds the device. False when the device cannot run.
     RdResult init();
@@ -75,6 +75,10 @@ public:
     RdResult readPresentedImage(std::vector<u8>* rgba, u32* width, u32* height);
 
     RdResourceCounts* liveCounts() { return counts(); }
+    const RdCaps& limits() const { return mLimits; }
+    const GlApi& gl() const { return mGl; }
+    // Whether this thread holds the device (its context is current here).
+    bool held() const;
 
     // Called by the objects when their last reference goes, on any thread.
     enum class Deferred : u8 { Buffer, Texture, Renderbuffer, VertexArray, Shader, Sync };
@@ -94,7 +98,6 @@ private:
         size_t operator()(const GlFramebufferKey& key) const;
     };
 
-    bool held() const;
     RdResult notHeld() const;
     void deleteDeferred();
     RdResult makeBackBuffer();
@@ -125,6 +128,7 @@ private:
     const GlApi& mGl;
     GlPlatform& mPlatform;
     bool* mAlive;
+    RdCaps mLimits;
     bool mLost = false;
     bool mContextReset = false;
 

@@ -1,5 +1,6 @@
 #include "render/gl/gl_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -80,9 +81,13 @@ bool GlDriver::query(std::string* error)
             anisotropic = true;
     }
 
-    GLint maxTexture = 0, max3d = 0, units = 0, blocks = 0;
+    GLint maxTexture = 0, maxCube = 0, maxRenderbuffer = 0, max3d = 0, units = 0, blocks = 0;
     mGl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    mGl.GetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCube);
+    mGl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
     mGl.GetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3d);
+    // One limit for every 2D surface: a texture, a cube face, a render target.
+    maxTexture = std::min({maxTexture, maxCube, maxRenderbuffer});
     mGl.GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     mGl.GetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &blocks);
     if (maxTexture < 2048 || max3d < 256 || units < GLint(RD_SAMPLER_STAGES) || blocks < 5) {
@@ -228,7 +233,7 @@ RdResult GlDriver::createDevice(const RdPresentParams& params, RdDevice** out)
         return RdResult::NotAvailable;
     if (!mPlatform->makeCurrent())
         return RdResult::NotAvailable;
-    auto* device = new GlDevice(mGl, *mPlatform, params, &mDeviceAlive);
+    auto* device = new GlDevice(mGl, *mPlatform, params, mCaps, &mDeviceAlive);
     RdResult result = device->init();
     if (result != RdResult::Ok) {
         delete device;

@@ -10,10 +10,6 @@ namespace {
 using namespace gltest;
 using GoldenTest = Scene;
 
-constexpr int kTolerance = 3;
-
-#define EXPECT_GOLDEN(name, image) EXPECT_EQ(goldenCheck(name, image, kTolerance), "")
-
 u32 pattern(u32 x, u32 y) { return 0xFF000000 | (x * 4) << 16 | (y * 4) << 8 | ((x ^ y) * 4); }
 
 TEST_F(GoldenTest, TexelAlignedCopyIsExactWithBilinearFiltering)

@@ -15,6 +15,7 @@ struct BlankScreen : RenderViewports {
     bool active(u32) const override { return false; }
     u32 scene(u32) const override { return 0; }
     void setup(u32, cTrans&) override {}
+    bool screenRegion(u32, RdRect*) const override { return false; }
     u32 blankColor() const override { return color; }
 };
 

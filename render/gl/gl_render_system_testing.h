@@ -5,16 +5,22 @@
 
 #include "render/gl/gl_device.h"
 #include "render/gl/gl_driver.h"
-#include "render/gl/golden_image_testing.h"
+#include "render/golden_image_testing.h"
 #include "render/render_system.h"
 
 namespace glrender {
 
-// Null (with a test failure) when there is no OpenGL 4.5 device to be had.
-inline sRender* makeRenderSystem()
+// A render system of `width` x `height` pixels; null (with a test failure) when there is no
+// OpenGL 4.5 device to be had.
+inline sRender* makeRenderSystem(u32 width = 1280, u32 height = 720)
 {
     sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
+    RenderShell shell;
+    shell.headlessWidth = width;
+    shell.headlessHeight = height;
+    sRender::setShell(shell);
     auto* render = new sRender();
+    sRender::setShell(RenderShell{});
     sRender::setDriverFactory(nullptr);
     EXPECT_NE(render->device(), nullptr);
     if (render->device())

@@ -1,6 +1,7 @@
 #include "render/gl/gl_resources.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/fatal.h"
 #include "render/gl/gl_device.h"
@@ -64,19 +65,38 @@ GLenum GlTexture::target() const
     }
 }
 
+bool GlTexture::createStorage(const GlApi& gl)
+{
+    if (mName)
+        return true;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.CreateTextures(target(), 1, &mName);
+    if (type() == RdResourceType::VolumeTexture)
+        gl.TextureStorage3D(mName, levelCount(), mGlFormat.internalFormat, width(), height(), depth());
+    else
+        gl.TextureStorage2D(mName, levelCount(), mGlFormat.internalFormat, width(), height());
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &mName);
+        mName = 0;
+        return false;
+    }
+    gl.TextureParameteri(mName, GL_TEXTURE_MAX_LEVEL, GLint(levelCount() - 1));
+    if (!mGlFormat.depth)
+        gl.TextureParameteriv(mName, GL_TEXTURE_SWIZZLE_RGBA, mGlFormat.swizzle);
+    if (lockable())
+        markAllWritten(); // the driver copy starts empty
+    return true;
+}
+
 GLuint GlTexture::prepare(const GlApi& gl)
 {
-    if (!mName) {
-        gl.CreateTextures(target(), 1, &mName);
-        if (type() == RdResourceType::VolumeTexture)
-            gl.TextureStorage3D(mName, levelCount(), mGlFormat.internalFormat, width(), height(), depth());
-        else
-            gl.TextureStorage2D(mName, levelCount(), mGlFormat.internalFormat, width(), height());
-        gl.TextureParameteri(mName, GL_TEXTURE_MAX_LEVEL, GLint(levelCount() - 1));
-        if (!mGlFormat.depth)
-            gl.TextureParameteriv(mName, GL_TEXTURE_SWIZZLE_RGBA, mGlFormat.swizzle);
-        if (lockable())
-            markAllWritten(); // the driver copy starts empty
+    if (!mName && !createStorage(gl)) {
+        // Made on another thread and refused when first drawn: it stays unbound.
+        if (!mRefusalSaid)
+            std::fprintf(stderr, "The graphics driver refused a %u x %u texture (out of memory?).\n", width(), height());
+        mRefusalSaid = true;
+        return 0;
     }
     if (hasWritten()) {
         u16 written[6];

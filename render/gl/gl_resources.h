@@ -26,6 +26,8 @@ public:
     GlTexture(GlDevice* device, RdResourceType type, u32 width, u32 height, u32 depth, u32 levels,
               u32 usage, RdFormat format, RdPool pool, const GlFormat& glFormat);
     using RdTexture::allocate;
+    // Makes the driver texture and its storage when there is none; false when the driver refuses.
+    bool createStorage(const GlApi& gl);
     GLuint prepare(const GlApi& gl);
     GLenum target() const;
     const GlFormat& glFormat() const { return mGlFormat; }
@@ -36,6 +38,7 @@ private:
     GlDevice* mDevice;
     GlFormat mGlFormat;
     GLuint mName = 0;
+    bool mRefusalSaid = false;
 };
 
 // A standalone render target or depth surface (a renderbuffer), or the back buffer (a texture,

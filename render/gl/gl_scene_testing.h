@@ -9,7 +9,7 @@
 
 #include "render/gl/gl_device.h"
 #include "render/gl/gl_driver.h"
-#include "render/gl/golden_image_testing.h"
+#include "render/golden_image_testing.h"
 
 namespace gltest {
 

@@ -347,3 +347,55 @@ TEST_F(GlTextureTest, CubeFacesVolumeSlicesAndLineTexelsLieWhereTheFilePutsThem)
 }
 
 } // namespace
+
+// A 44-byte file claiming one 16384 x 16384 level of 16-byte texels: 4 GiB that used to wrap to
+// nothing in 32 bits, so that the copy wrote far past a texture made for no data.
+TEST_F(GlTextureTest, AFileClaimingMoreTexelsThanItHoldsIsRefusedBeforeAnythingIsMade)
+{
+    tex::Header h{};
+    h.magic = tex::kImageMagic;
+    h.version = tex::kVersion;
+    h.kind = tex::KIND_2D;
+    h.levels = 1;
+    h.faces = 1;
+    h.width = 16384;
+    h.height = 16384;
+    h.depth = 1;
+    h.format = u32(RdFormat::A32B32G32R32F);
+    h.range[0] = h.range[1] = h.range[2] = h.range[3] = 1.0f;
+    std::vector<u8> bytes(tex::kHeaderSize + 4);
+    tex::writeHeader(h, bytes.data());
+    const u32 offset = u32(bytes.size()); // the level starts where the file ends
+    std::memcpy(&bytes[tex::kHeaderSize], &offset, 4);
+    ASSERT_EQ(bytes.size(), 44u);
+
+    rTexture texture;
+    RkMemoryStream stream(bytes.data(), bytes.size());
+    EXPECT_FALSE(texture.load(stream));
+    EXPECT_NE(texture.lastError().find("4294967296 bytes at offset 44"), std::string::npos) << texture.lastError();
+    EXPECT_EQ(texture.deviceTexture(), nullptr);
+}
+
+// The device takes its limits from the driver: each kind refuses one texel past its own limit,
+// and a texture the driver cannot make is a failed create, never one that samples black.
+TEST_F(GlTextureTest, CreatesKeepToTheDriversLimits)
+{
+    const RdCaps& limits = device->limits();
+    ASSERT_GE(limits.maxTextureSize, 2048u);
+    ASSERT_GE(limits.maxVolumeExtent, 256u);
+    ASSERT_LT(limits.maxVolumeExtent, limits.maxTextureSize); // llvmpipe: a lower limit for volumes
+    RdTexture* texture = nullptr;
+    EXPECT_EQ(device->createTexture(limits.maxTextureSize + 1, 4, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed, &texture),
+              RdResult::InvalidCall);
+    EXPECT_EQ(device->createVolumeTexture(limits.maxVolumeExtent + 1, 4, 4, 1, 0, RdFormat::A8R8G8B8,
+                                          RdPool::Managed, &texture),
+              RdResult::InvalidCall);
+    EXPECT_EQ(device->createVolumeTexture(limits.maxVolumeExtent, 4, 4, 1, 0, RdFormat::A8R8G8B8, RdPool::Managed,
+                                          &texture),
+              RdResult::Ok);
+    ASSERT_NE(texture, nullptr);
+    texture->release();
+    RdSurface* surface = nullptr;
+    EXPECT_EQ(device->createRenderTarget(limits.maxTextureSize + 1, 4, RdFormat::A8R8G8B8, 0, 0, &surface),
+              RdResult::InvalidCall);
+}

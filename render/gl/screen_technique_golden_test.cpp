@@ -2,7 +2,6 @@
 // shader archive, recorded and replayed on llvmpipe; golden images in render/gl/golden.
 #include <bit>
 
-#include "foundation/temp_folder_testing.h"
 #include "render/gl/gl_scene_testing.h"
 #include "render/render_screen_quad.h"
 #include "render/shaders/screen_techniques.h"
@@ -12,34 +11,20 @@
 #include "render/commands/trans_technique.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
-#include "tools/content_builder.h"
 
 namespace {
 
 using namespace gltest;
 
-constexpr int kTolerance = 3;
 
 u32 pattern(u32 x, u32 y) { return 0xFF000000 | (x * 4) << 16 | (y * 4) << 8 | ((x ^ y) * 4); }
 
 class ScreenTechniques : public Scene {
 protected:
-    static void SetUpTestSuite()
-    {
-        sData = new TestTempFolder;
-        sBuilt = buildContent(QT_CONTENT_DIR, sData->path());
-    }
-    static void TearDownTestSuite()
-    {
-        delete sData;
-        sData = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(sBuilt.error.empty()) << sBuilt.error;
         Scene::SetUp();
-        resources = std::make_unique<sResource>(sData->path().c_str());
+        resources = std::make_unique<sResource>(QT_BUILT_DATA_DIR); // the data tree the build made
         shaders = std::make_unique<sShader>();
         archive = resources->get<rArchive>(sShader::kArchivePath);
         ASSERT_NE(archive, nullptr);
@@ -99,7 +84,7 @@ protected:
     {
         transSortKeys(trans.keys(), trans.tagCount(), scratch.data());
         TransReplay replay(*device);
-        replay.setSamplerStates(reinterpret_cast<const TransSamplerState*>(shaders->samplerStates()),
+        replay.setSamplerStates(shaders->samplerStates(),
                                 kShaderMaxSamplerStates);
         TransReplayTargets targets;
         targets.colorSurface = target;
@@ -116,8 +101,6 @@ protected:
         return shaders->techniqueAt(shaders->screenCopy())->selectByNames(names);
     }
 
-    static inline TestTempFolder* sData = nullptr;
-    static inline ContentBuildReport sBuilt;
     std::unique_ptr<sResource> resources;
     std::unique_ptr<sShader> shaders;
     rArchive* archive = nullptr;
@@ -143,7 +126,7 @@ TEST_F(ScreenTechniques, ClearFillsTheTargetWithTheScreenColour)
     for (u32 y = 0; y < kSize; ++y)
         for (u32 x = 0; x < kSize; ++x)
             ASSERT_TRUE(near(0xFF4080BF, pixel(image, x, y), 1)) << x << ", " << y;
-    EXPECT_EQ(goldenCheck("screen_clear", image, kTolerance), "");
+    EXPECT_GOLDEN("screen_clear", image);
 }
 
 TEST_F(ScreenTechniques, CopyPutsEveryTexelOnItsPixelAndTints)
@@ -172,7 +155,7 @@ TEST_F(ScreenTechniques, CopyPutsEveryTexelOnItsPixelAndTints)
     const u32 p = pattern(40, 20);
     const u32 expected = 0xFF000000 | ((p >> 16 & 255) / 2) << 16 | (p & 0xFF00) | (p & 255) / 4;
     EXPECT_TRUE(near(expected, pixel(image, 40, 20), 1));
-    EXPECT_EQ(goldenCheck("screen_copy_tinted", image, kTolerance), "");
+    EXPECT_GOLDEN("screen_copy_tinted", image);
 }
 
 } // namespace

@@ -9,7 +9,14 @@
 
 struct RdNullConfig {
     std::vector<RdDisplayMode> modes = {{1280, 720, 60, RdFormat::X8R8G8B8}}; // the first is the desktop
-    RdCaps caps = {0x0300, 0x0300, true, true, false, 8192, 2048, 16, u64(1) << 30};
+    RdCaps caps = {.vertexShaderVersion = 0x0300,
+                   .pixelShaderVersion = 0x0300,
+                   .pureDevice = true,
+                   .fullScreenGamma = true,
+                   .maxTextureSize = 8192,
+                   .maxVolumeExtent = 2048,
+                   .maxAnisotropy = 16,
+                   .textureMemory = u64(1) << 30};
     const char* description = "Null device";
     // Sample counts (bit n: n samples) every colour and depth format accepts.
     u32 sampleCounts = (1u << 2) | (1u << 4);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
+
+#include "foundation/binary_view.h"
 
 #include "render/shaders/bfx_format.h"
 
@@ -41,45 +44,9 @@ u32 bfxRegisterLimit(ShaderBindingGroup group, RdShaderStage stage)
 
 namespace {
 
-std::string hex(u32 value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(value));
-    return text;
-}
-std::string number(u64 value) { return std::to_string(value); }
+std::string hex(u32 value) { return rkHexText(value); }
+std::string number(u64 value) { return rkNumberText(value); }
 
-// A view of one block of the file; every read is checked against the block.
-class Block {
-public:
-    Block(const u8* data, u64 size) : mData(data), mSize(size) {}
-    u64 size() const { return mSize; }
-    bool has(u64 at, u64 bytes) const { return at <= mSize && bytes <= mSize - at; }
-    u32 u32At(u64 at) const
-    {
-        u32 v;
-        std::memcpy(&v, mData + at, 4);
-        return v; // the engine runs on little-endian machines only
-    }
-    u16 u16At(u64 at) const { return u16(mData[at] | mData[at + 1] << 8); }
-    const u8* at(u64 offset) const { return mData + offset; }
-    // A zero-terminated name of at most kMaxName bytes.
-    bool name(u64 at, std::string& out) const
-    {
-        if (at >= mSize)
-            return false;
-        const u64 limit = std::min<u64>(mSize - at, bfx::kMaxName + 1);
-        const void* end = std::memchr(mData + at, 0, size_t(limit));
-        if (!end)
-            return false;
-        out.assign(reinterpret_cast<const char*>(mData + at), static_cast<const u8*>(end) - (mData + at));
-        return true;
-    }
-
-private:
-    const u8* mData;
-    u64 mSize;
-};
 
 class Reader {
 public:
@@ -87,7 +54,7 @@ public:
 
     bool run(const u8* data, size_t size)
     {
-        Block file(data, size);
+        const RkBinaryView file(data, size);
         if (size > bfx::kMaxFileSize)
             return fail("the file is larger than " + number(bfx::kMaxFileSize) + " bytes");
         if (!file.has(0, bfx::kHeaderSize) || file.u32At(0) != bfx::kMagic)
@@ -108,8 +75,8 @@ public:
             const u64 at = parameterTable + u64(i) * bfx::kParameterSize;
             BfxParameter& p = mOut.parameters[i];
             p.id = file.u32At(at);
-            const u8 type = file.at(at)[4];
-            p.count = file.at(at)[5];
+            const u8 type = file.u8At(at + 4);
+            p.count = file.u8At(at + 5);
             if (type >= u8(ShaderParamType::Count))
                 return fail("parameter " + hex(p.id) + " has the unknown type " + number(type));
             p.type = ShaderParamType(type);
@@ -126,13 +93,12 @@ public:
             BfxTechnique& technique = mOut.techniques[t];
             technique.id = file.u32At(at);
             const u64 descriptorSize = file.u32At(at + 4), codeSize = file.u32At(at + 8);
-            for (u32 other = 0; other < t; ++other)
-                if (mOut.techniques[other].id == technique.id)
-                    return fail("technique " + hex(technique.id) + " appears twice");
+            if (!mSeenTechniques.insert(technique.id).second)
+                return fail("technique " + hex(technique.id) + " appears twice");
             if (!file.has(block, descriptorSize) || !file.has(block + descriptorSize, codeSize))
                 return fail("technique " + hex(technique.id) + " runs past the end of the file");
             mTechnique = hex(technique.id);
-            if (!readTechnique(Block(file.at(block), descriptorSize), Block(file.at(block + descriptorSize), codeSize),
+            if (!readTechnique(file.sub(block, descriptorSize), file.sub(block + descriptorSize, codeSize),
                                technique))
                 return false;
             block += descriptorSize + codeSize;
@@ -150,7 +116,7 @@ private:
     }
     bool failTechnique(const std::string& why) { return fail("technique " + mTechnique + ": " + why); }
 
-    bool readTechnique(const Block& d, const Block& code, BfxTechnique& out)
+    bool readTechnique(const RkBinaryView& d, const RkBinaryView& code, BfxTechnique& out)
     {
         if (!d.has(0, bfx::kDescriptorHeaderSize))
             return failTechnique("the descriptor block is shorter than its header");
@@ -172,7 +138,7 @@ private:
             const u32 values = word >> 24;
             const u64 names = d.u32At(at + 8);
             sw.stride = word & bfx::kStrideMask;
-            if (!d.name(d.u32At(at), sw.name))
+            if (!d.textAt(d.u32At(at), sw.name, bfx::kMaxName))
                 return failTechnique("switch " + number(s) + " has a bad name offset");
             if (values == 0)
                 return failTechnique("switch " + sw.name + " has no values");
@@ -186,7 +152,7 @@ private:
                 return failTechnique("the value names of switch " + sw.name + " lie outside the descriptor block");
             sw.values.resize(values);
             for (u32 v = 0; v < values; ++v)
-                if (!d.name(d.u32At(names + 4 * u64(v)), sw.values[v]))
+                if (!d.textAt(d.u32At(names + 4 * u64(v)), sw.values[v], bfx::kMaxName))
                     return failTechnique("value " + number(v) + " of switch " + sw.name + " has a bad name offset");
         }
         if (variations != product)
@@ -224,7 +190,7 @@ private:
 
     bool failShader(const std::string& why) { return failTechnique(mShader + ": " + why); }
 
-    bool readShader(const Block& d, const Block& code, u64 record, RdShaderStage stage, BfxShader& out,
+    bool readShader(const RkBinaryView& d, const RkBinaryView& code, u64 record, RdShaderStage stage, BfxShader& out,
                     u64& recordBytes, u64& payloadBytes)
     {
         if (!d.has(record, bfx::kShaderRecordSize))
@@ -263,7 +229,7 @@ private:
         const u64 length = code.u32At(payload + 12);
         if (length != payloadSize - bfx::kPayloadHeaderSize)
             return failShader("the text length " + number(length) + " does not match the payload size");
-        const u8* text = code.at(payload + bfx::kPayloadHeaderSize);
+        const u8* text = code.data() + payload + bfx::kPayloadHeaderSize;
         if (std::memchr(text, 0, size_t(length)))
             return failShader("the text holds a zero byte");
         out.stage = stage;
@@ -313,6 +279,7 @@ private:
     BfxFile& mOut;
     std::string& mError;
     std::string mTechnique, mShader;
+    std::unordered_set<u32> mSeenTechniques;
 };
 
 } // namespace

@@ -12,7 +12,8 @@ struct ShaderSamplerState {
     u32 words[4] = {};
 
     static ShaderSamplerState make(RdTextureAddress address, RdTextureFilter mag, RdTextureFilter min,
-                                   RdTextureFilter mip);
+                                   RdTextureFilter mip, u32 maxAnisotropy = 1, f32 lodBias = 0.0f,
+                                   u32 borderColor = 0);
 
     u32 addressU() const { return field(0, 0, 4); }
     u32 addressV() const { return field(0, 4, 4); }
@@ -40,7 +41,9 @@ struct ShaderSamplerState {
     void setBorderColor(u32 v) { words[2] = v; }
     void setMinMipLevel(u32 v) { words[3] = v; }
 
-    // The device sampler state the record gives (MinMipLevel has none).
+    // The device value of every sampler state (MinMipLevel has none); a field outside the
+    // device's range gives that state's default, so a bad record never reaches the device.
+    void deviceValues(u32 (&values)[u32(RdSamplerState::Count)]) const;
     u32 deviceValue(RdSamplerState state) const;
 
     bool operator==(const ShaderSamplerState&) const = default;

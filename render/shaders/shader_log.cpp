@@ -1,17 +1,12 @@
 #include "render/shaders/shader_log.h"
 
+#include "foundation/binary_view.h"
 #include "foundation/stream.h"
 
 #include <cstring>
 
 namespace {
 
-u32 wordAt(const u8* data, size_t at)
-{
-    u32 v;
-    std::memcpy(&v, data + at, 4);
-    return v;
-}
 
 void putWord(std::vector<u8>& out, u32 v)
 {
@@ -24,15 +19,16 @@ void putWord(std::vector<u8>& out, u32 v)
 bool rdReadShaderLog(const u8* data, size_t size, std::vector<ShaderLogEntry>& out, std::string& error)
 {
     out.clear();
-    if (size < slg::kHeaderSize || wordAt(data, 0) != slg::kMagic) {
+    const RkBinaryView b(data, size);
+    if (size < slg::kHeaderSize || b.u32At(0) != slg::kMagic) {
         error = "not a shader log";
         return false;
     }
-    if (wordAt(data, 4) != slg::kVersion) {
-        error = "shader log version " + std::to_string(wordAt(data, 4)) + " cannot be read";
+    if (b.u32At(4) != slg::kVersion) {
+        error = "shader log version " + std::to_string(b.u32At(4)) + " cannot be read";
         return false;
     }
-    const u64 count = wordAt(data, 8);
+    const u64 count = b.u32At(8);
     if (count > (size - slg::kHeaderSize) / slg::kEntrySize) {
         error = "the " + std::to_string(count) + " entries run past the end of the shader log";
         return false;
@@ -40,8 +36,8 @@ bool rdReadShaderLog(const u8* data, size_t size, std::vector<ShaderLogEntry>& o
     out.reserve(size_t(count));
     for (u64 i = 0; i < count; ++i) {
         const size_t at = slg::kHeaderSize + size_t(i) * slg::kEntrySize;
-        const u32 word = wordAt(data, at + 4);
-        out.push_back({wordAt(data, at), word & 0xFF, word >> 8});
+        const u32 word = b.u32At(at + 4);
+        out.push_back({b.u32At(at), word & 0xFF, word >> 8});
     }
     return true;
 }
@@ -66,20 +62,9 @@ bool shaderLogRead(RkStream& stream, std::vector<ShaderLogEntry>* entries, std::
 {
     entries->clear();
     constexpr u64 kLargestLog = u64(slg::kHeaderSize) + u64(slg::kEntrySize) * (1u << 20);
-    u64 size = stream.getSize();
-    if (size > kLargestLog) {
-        if (error)
-            *error = "the file is larger than any shader log";
-        return false;
-    }
-    std::vector<u8> bytes(static_cast<size_t>(size));
-    if (size && stream.read(bytes.data(), bytes.size()) != bytes.size()) {
-        if (error)
-            *error = "the file could not be read";
-        return false;
-    }
+    std::vector<u8> bytes;
     std::string why;
-    if (!rdReadShaderLog(bytes.data(), bytes.size(), *entries, why)) {
+    if (!rkReadWholeStream(stream, kLargestLog, bytes, why) || !rdReadShaderLog(bytes.data(), bytes.size(), *entries, why)) {
         entries->clear();
         if (error)
             *error = why;

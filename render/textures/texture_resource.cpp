@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/binary_view.h"
 #include "foundation/property.h"
 #include "foundation/stream.h"
 #include "render/textures/texture_host.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr u64 kMaxFileSize = u64(1) << 30;
 
-u32 u32At(const u8* b) { return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24; }
-std::string number(u64 value) { return std::to_string(value); }
 
 const char* resultText(RdResult result)
 {
@@ -42,7 +41,7 @@ RdResult createTexture(RdDevice& device, const tex::Header& h, u32 skip, RdTextu
 RdResult copyLevel(RdTexture& texture, u32 level, RdCubeFace face, const u8* source, const RdLevelLayout& file)
 {
     const RdLevelLayout made = texture.levelLayout(level);
-    const u32 rowBytes = std::min(made.rowPitch, file.rowPitch);
+    const u64 rowBytes = std::min(made.rowPitch, file.rowPitch);
     const u32 rows = std::min(made.rows, file.rows), slices = std::min(made.depth, file.depth);
     u8* bits;
     u64 pitch, slicePitch;
@@ -83,13 +82,8 @@ bool rTexture::fail(std::string why)
 
 bool rTexture::readAll(RkStream& stream, std::vector<u8>& out, u64 limit)
 {
-    const u64 size = stream.getSize();
-    if (size > limit)
-        return fail("the file is larger than " + number(limit) + " bytes");
-    out.resize(size_t(size));
-    if (size && stream.read(out.data(), out.size()) != out.size())
-        return fail("the file could not be read");
-    return true;
+    std::string error;
+    return rkReadWholeStream(stream, limit, out, error) || fail(error);
 }
 
 bool rTexture::load(RkStream& stream)
@@ -110,17 +104,18 @@ bool rTexture::load(RkStream& stream)
     return true;
 }
 
-bool rTexture::loadImage(const std::vector<u8>& b, TextureHost& host, RdDevice& device)
+bool rTexture::loadImage(const std::vector<u8>& bytes, TextureHost& host, RdDevice& device)
 {
+    const RkBinaryView b(bytes);
     const u64 size = b.size();
     if (size < tex::kHeaderSize)
-        return fail("not a TEX file: " + number(size) + " bytes are too short for its header");
+        return fail("not a TEX file: " + rkNumberText(size) + " bytes are too short for its header");
     tex::Header h;
     tex::readHeader(b.data(), h);
     if (h.magic != tex::kImageMagic)
         return fail("not a TEX file");
     if (h.version != tex::kVersion)
-        return fail("version " + number(h.version) + " cannot be read (only " + number(tex::kVersion) + ")");
+        return fail("version " + rkNumberText(h.version) + " cannot be read (only " + rkNumberText(tex::kVersion) + ")");
     if (std::string why = tex::checkImageHeader(h); !why.empty())
         return fail(why);
     if (h.encode == tex::kEncodeRange && h.range[0] == 1.0f && h.range[3] == 1.0f)
@@ -129,32 +124,37 @@ bool rTexture::loadImage(const std::vector<u8>& b, TextureHost& host, RdDevice& 
     // Every level of every face must lie wholly inside the file, before anything is made.
     const u64 table = tex::offsetTableAt(h);
     const u32 entries = u32(h.faces) * h.levels;
-    if (table + u64(entries) * 4 > size)
-        return fail("the offset table of " + number(entries) + " levels runs past the end of the file");
+    if (!b.hasRecords(table, entries, 4))
+        return fail("the offset table of " + rkNumberText(entries) + " levels runs past the end of the file");
     std::vector<u32> offsets(entries);
+    u64 total = 0;
     for (u32 face = 0; face < h.faces; ++face)
         for (u32 level = 0; level < h.levels; ++level) {
             const u32 i = face * h.levels + level;
-            offsets[i] = u32At(&b[table + 4 * u64(i)]);
-            const u64 bytes = tex::levelLayout(h, level).size;
-            if (offsets[i] < table + u64(entries) * 4 || offsets[i] > size || bytes > size - offsets[i])
-                return fail("level " + number(level) + " of face " + number(face) + " (" + number(bytes) +
-                            " bytes at offset " + number(offsets[i]) + ") does not lie inside the file's " +
-                            number(size) + " bytes of data");
+            offsets[i] = b.u32At(table + 4 * u64(i));
+            const u64 levelBytes = tex::levelLayout(h, level).size;
+            if (offsets[i] < table + u64(entries) * 4 || !b.has(offsets[i], levelBytes))
+                return fail("level " + rkNumberText(level) + " of face " + rkNumberText(face) + " (" + rkNumberText(levelBytes) +
+                            " bytes at offset " + rkNumberText(offsets[i]) + ") does not lie inside the file's " +
+                            rkNumberText(size) + " bytes of data");
+            total += levelBytes;
         }
+    // Levels may not share their bytes: a file that names more texels than it holds is damaged.
+    if (total > size)
+        return fail("its levels need " + rkNumberText(total) + " bytes, more than the file's " + rkNumberText(size));
 
     const u32 skip = rdDetailSkip(h.levels, host.textureDetail(), quality());
     RdTexture* texture = nullptr;
     if (RdResult result = createTexture(device, h, skip, &texture); result != RdResult::Ok || !texture)
-        return fail("the device could not make a " + number(h.width >> skip) + " x " + number(h.height >> skip) + " " +
+        return fail("the device could not make a " + rkNumberText(h.width >> skip) + " x " + rkNumberText(h.height >> skip) + " " +
                     tex::formatName(h.format) + " texture: " + resultText(result));
     for (u32 face = 0; face < h.faces; ++face)
         for (u32 level = skip; level < h.levels; ++level) {
             const RdResult result = copyLevel(*texture, level - skip, RdCubeFace(face),
-                                              &b[offsets[face * h.levels + level]], tex::levelLayout(h, level));
+                                              b.bytesAt(offsets[face * h.levels + level], tex::levelLayout(h, level).size), tex::levelLayout(h, level));
             if (result != RdResult::Ok) {
                 texture->release();
-                return fail("level " + number(level) + " could not be written: " + resultText(result));
+                return fail("level " + rkNumberText(level) + " could not be written: " + resultText(result));
             }
         }
 
@@ -163,7 +163,7 @@ bool rTexture::loadImage(const std::vector<u8>& b, TextureHost& host, RdDevice& 
     mTexelSize[0] = 1.0f / f32(mWidth << skip);
     mTexelSize[1] = 1.0f / f32(mHeight << skip);
     if (h.kind == tex::KIND_CUBE)
-        std::memcpy(mLighting, &b[tex::kHeaderSize], tex::kLightingSize);
+        std::memcpy(mLighting, b.bytesAt(tex::kHeaderSize, tex::kLightingSize), tex::kLightingSize);
     return true;
 }
 

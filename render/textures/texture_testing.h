@@ -46,6 +46,16 @@ inline std::vector<u8> written(const TextureImage& image)
     return out;
 }
 
+// A texture resource loaded from an image on the installed host, outside the resource system.
+inline rTexture* loadedTexture(const TextureImage& image)
+{
+    const std::vector<u8> bytes = written(image);
+    auto* texture = new rTexture();
+    RkMemoryStream in(bytes.data(), bytes.size());
+    EXPECT_TRUE(texture->load(in)) << texture->lastError();
+    return texture;
+}
+
 class NullTextureTest : public ::testing::Test {
 protected:
     void SetUp() override
