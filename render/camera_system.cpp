@@ -76,6 +76,13 @@ bool sCamera::viewportScreenRegion(u32 index, RdRect* region) const
     return true;
 }
 
+u32 sCamera::viewportImageRequests(u32 index) const
+{
+    if (index >= kViewports || !sRender::sInstance)
+        return 0;
+    return mViewport[index].imageRequests(sRender::sInstance->frameCount());
+}
+
 void sCamera::setupViewport(u32 index, cTrans& trans)
 {
     if (index >= kViewports)

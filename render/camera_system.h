@@ -38,6 +38,8 @@ public:
     // and the fog. The first recorder also records the target, the region as scissor and the
     // clears the viewport asks for, at the start of the scene.
     void setupViewport(u32 index, cTrans& trans);
+    // The scene images asked of the viewport for the render system's current frame.
+    u32 viewportImageRequests(u32 index) const;
     // Whether the viewport draws with distance fog.
     bool fogActive(u32 index) const { return index < kViewports && mViewport[index].fogActive(); }
 

@@ -44,6 +44,7 @@ void CameraViewport::reset()
     mFogPlaneDist = mFogPlaneWidth = 0.0f;
     mFogColor = {0.5f, 0.5f, 0.5f, 1.0f};
     mFogAttenuation = 1.0f;
+    mImageRequests.store(0, std::memory_order_relaxed);
     mView = mProjection = mViewProjection = mPrevView = mPrevProjection = mPrevViewProjection = RkMatrix44{};
     for (RkVec4& plane : mPlanes)
         plane = {};
@@ -161,6 +162,27 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
         mPrevViewProjection = mViewProjection;
         mMatricesOf = source;
     }
+}
+
+f32 CameraViewport::toneMapRange() const
+{
+    return mToneMapType != 0 && std::isfinite(mToneMapRange) && mToneMapRange > 0.0f ? mToneMapRange : 1.0f;
+}
+
+void CameraViewport::requestImages(u32 images, u32 frame)
+{
+    u64 old = mImageRequests.load(std::memory_order_relaxed);
+    for (;;) {
+        const u64 wanted = u64(frame) << 32 | (u32(old >> 32) == frame ? u32(old) | images : images);
+        if (wanted == old || mImageRequests.compare_exchange_weak(old, wanted, std::memory_order_relaxed))
+            return;
+    }
+}
+
+u32 CameraViewport::imageRequests(u32 frame) const
+{
+    const u64 value = mImageRequests.load(std::memory_order_relaxed);
+    return u32(value >> 32) == frame ? u32(value) : 0;
 }
 
 bool CameraViewport::sphereVisible(const RkVec3& centre, f32 radius) const

@@ -2,6 +2,8 @@
 // A viewport of the camera system ("sCamera::Viewport"): a region of the frame, or of a render
 // target, drawn through one camera into one scene of the frame, with its clears, tone-map and fog
 // values, and the camera's matrices of this frame and the one before, kept for motion blur.
+#include <atomic>
+
 #include "foundation/math_matrix.h"
 #include "render/device/device_types.h"
 #include "scene/unit_handle.h"
@@ -73,6 +75,14 @@ public:
     bool sphereVisible(const RkVec3& centre, f32 radius) const;
     // Linear distance fog is on when its range is not empty.
     bool fogActive() const { return mFogEnd > mFogStart; }
+    // What a stored colour value of 1 stands for while tone mapping is on (mToneMapType not 0);
+    // 1 without tone mapping or for a range that is not a positive number.
+    f32 toneMapRange() const;
+
+    // Scene images (SCENE_IMAGE_* of render/render_scene_image.h) units and filters need in
+    // frame `frame` (the render system's frame count); asked during the moves, from any thread.
+    void requestImages(u32 images, u32 frame);
+    u32 imageRequests(u32 frame) const;
 
     // Published members.
     u8 mNo = 0;
@@ -104,4 +114,5 @@ private:
     RkMatrix44 mView, mProjection, mViewProjection;
     RkMatrix44 mPrevView, mPrevProjection, mPrevViewProjection;
     RkVec4 mPlanes[6];
+    std::atomic<u64> mImageRequests{0}; // frame << 32 | images
 };

@@ -22,6 +22,7 @@
 #include "render/render_caps.h"
 #include "render/render_host.h"
 #include "render/render_pass.h"
+#include "render/render_scene_image.h"
 #include "render/render_screen_quad.h"
 #include "render/render_thread.h"
 #include "render/render_viewports.h"
@@ -130,6 +131,8 @@ public:
     cTrans& trans(u32 index) { return mTrans[index % kRecorders]; }
     u32 recorderCount() const { return mRecorderCount; }
     const RenderFrameTargets& frameTargets() const { return mTargets; }
+    // The quad over the whole target the screen techniques draw with (not ready without a device).
+    const RenderScreenQuad& screenQuad() const { return mScreenQuad; }
     const RenderModeList& modes() const { return mModes; }
     const std::vector<ShaderLogEntry>& shaderLog() const { return mShaderLog; }
     // The recorders' form of the shader system's technique in `slot`; null while the slot holds
@@ -214,7 +217,9 @@ private:
     // render_system_frame.cpp
     void recordFrame();
     void recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor);
-    void recordUnits(u32 scene);
+    void recordUnits(u32 scene, const RenderSceneImage* image);
+    bool makeSceneImage(u32 viewport, const RdRect& region, RenderSceneImage* out) const;
+    void recordImageTargets(cTrans& trans, u32 viewport, const RenderSceneImage& image);
     void sortAndMerge();
     void splitMemory();
     void replayFrame();
