@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev
   libvorbis-dev
   libstb-dev
+  libmeshoptimizer-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   glslang-tools
   xvfb xauth libx11-protocol-perl
