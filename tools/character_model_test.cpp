@@ -43,8 +43,9 @@ TEST(CharacterModel, SkeletonHierarchyAndMirrors)
             EXPECT_NEAR(m.position.z, j.position.z, 1e-4f) << j.name;
             const bool sided = j.name.size() > 2 && j.name[j.name.size() - 2] == '_';
             EXPECT_EQ(j.mirror == s32(i), !sided) << j.name;
-            if (sided) // the mirror is the same joint of the other side
+            if (sided) { // the mirror is the same joint of the other side
                 EXPECT_EQ(m.name.substr(0, m.name.size() - 1), j.name.substr(0, j.name.size() - 1));
+            }
         }
         for (const char* joint : {"pelvis", "spine", "chest", "neck", "head", "jaw", "eye_l", "clavicle_r", "upperarm_l",
                                   "forearm_r", "hand_l", "thumb3_r", "index1_l", "pinky3_r", "thigh_l", "calf_r",
@@ -71,8 +72,9 @@ TEST(CharacterModel, SkinnedLevelsWithinTheFormatsLimits)
             f32 sum = 0;
             for (int k = 0; k < 8; ++k) {
                 ASSERT_GE(v.weights[k], 0.0f);
-                if (k >= 4)
+                if (k >= 4) {
                     ASSERT_EQ(v.weights[k], 0.0f);
+                }
                 sum += v.weights[k];
                 ASSERT_LT(v.joints[k], model.joints.size());
             }

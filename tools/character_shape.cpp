@@ -309,7 +309,7 @@ void ShapeBuilder::piece(const CharacterPiece& p, u32 layer)
     } else if (k == "skirt") {
         // The thighs too, where they would push through the cone.
         torso = {-1, p.waist * 0.7f};
-        leg = {-1, p.length * 0.5f};
+        leg = {-1, p.length};
     } else if (k == "boots") {
         leg = {1 - p.length, 2};
         foot = {-1, 2};
