@@ -27,8 +27,6 @@ public:
     {
         cTrans& trans = transOf(context);
         sLight::sInstance->apply(trans, {{0, 0, 0}, 1.4143f, mLightGroup});
-        const f32 specular[4] = {0.6f, 24.0f, 0.0f, 1.0f};
-        setLitParameter(trans, "gLwSpecularParam", specular, 1);
         tLitQuad::draw(context);
     }
 

@@ -62,7 +62,11 @@ bool hasRegisters(ShaderParamType type)
 
 } // namespace
 
-sShader::sShader()
+namespace {
+std::atomic<u64> gShaderSystemSerial{0};
+} // namespace
+
+sShader::sShader() : mSerial(++gShaderSystemSerial)
 {
     mAlwaysLock = true; // shader files register from the resource loader's thread
     for (ParameterDesc& p : mParameter)
@@ -312,6 +316,12 @@ u8* sShader::jointWriteAddress(JointMatrixPool::Handle handle)
 {
     Lock lock(*this);
     return mJoints.writeAddress(handle);
+}
+
+bool sShader::jointsWritten(JointMatrixPool::Handle handle)
+{
+    Lock lock(*this);
+    return mJoints.written(handle);
 }
 
 void sShader::bindJoints(ShaderValueTable& values, JointMatrixPool::Handle handle)

@@ -145,6 +145,7 @@ public:
     JointMatrixPool::Handle reserveJoints(u32 joints);
     void releaseJoints(JointMatrixPool::Handle handle);
     u8* jointWriteAddress(JointMatrixPool::Handle handle);
+    bool jointsWritten(JointMatrixPool::Handle handle);
     // gLwJointWorld and gLwJointWorldPrev: the block in the current and previous buffer, every
     // joint it holds; identity matrices for a handle that names no block.
     void bindJoints(ShaderValueTable& values, JointMatrixPool::Handle handle);
@@ -167,6 +168,9 @@ public:
     u32 simpleLightLimit() const { return mSimpleLightLimit; }
 
     rArchive* shaderArchive() const { return mpArchive; }
+    // Different for every shader system the program makes, so that tables of slots kept
+    // elsewhere can tell a new system from an old one at the same address.
+    u64 serial() const { return mSerial; }
 
     // ---- system textures: loaded at the first frame once a device can take them; null when
     // the data has none (the font's is made by the font system).
@@ -251,4 +255,5 @@ private:
     s32 mFilterQuality = 1;
     u32 mLightLimit = 4, mSimpleLightLimit = 4;
     std::atomic<u32> mWarmupGeneration{0};
+    u64 mSerial;
 };

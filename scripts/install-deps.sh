@@ -11,6 +11,7 @@ packages=(
   libvorbis-dev
   libfluidsynth-dev timgm6mb-soundfont
   libstb-dev
+  libmeshoptimizer-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   glslang-tools
   xvfb xauth libx11-protocol-perl

@@ -11,9 +11,11 @@
 
 #include "tools/archive_writer.h"
 #include "tools/camera_list_writer.h"
+#include "tools/character_model.h"
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
 #include "tools/grid_env_writer.h"
+#include "tools/prop_model.h"
 #include "tools/music_build.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
@@ -77,6 +79,10 @@ const Converter kConverters[] = {
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildRuntimeTextureSource(source, out, error);
      }},
+    {".chr.txt", ".mod",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildCharacterFile(source, out, error);
+     }},
 };
 
 // A source that may come as two files of one name, a settings text and the data it describes;
@@ -129,6 +135,17 @@ bool convertFont(const std::string& source, const std::string& base, const Conve
     return true;
 }
 
+bool convertProp(const std::string& source, const std::string& base, const ConvertContext&,
+                 std::vector<BuiltFile>& out, std::string& error)
+{
+    std::vector<PropFile> files;
+    if (!buildPropFiles(source, base, files, error))
+        return false;
+    for (PropFile& f : files)
+        out.push_back({std::move(f.relative), std::move(f.bytes)});
+    return true;
+}
+
 // The animation beside its source; the texture where its resource path says, under nativePC/.
 bool convertSpriteAnim(const std::string& source, const std::string& base, const ConvertContext& context,
                        std::vector<BuiltFile>& out, std::string& error)
@@ -167,6 +184,7 @@ const MultiConverter kMultiConverters[] = {
     {".fnt.txt", convertFont},
     {".anm.txt", convertSpriteAnim},
     {".score.txt", convertMusic},
+    {".prop.txt", convertProp},
 };
 
 // Sources that other sources pull in (shader text, the pictures of sprite animations): read

@@ -33,10 +33,8 @@ void setLitSurfaceLights(cTrans& trans)
     const f32 ambient[4] = {0.15f, 0.15f, 0.2f, 1};
     // Position and range start; colour and 1 / (end - start); no cone (model/light_selection.h).
     const f32 lights[16] = {1.2f, 1.0f, 1.5f, 0.0f, 1.0f, 0.95f, 0.8f, 1.0f / 6.0f, 0, -1, 0, -2, 1, 0, 0, 0};
-    const f32 specular[4] = {0.6f, 24.0f, 0.0f, 1.0f};
     setLitParameter(trans, "gLwAmbientColor", ambient, 1);
     setLitParameter(trans, "gLwLightParam", lights, 4);
-    setLitParameter(trans, "gLwSpecularParam", specular, 1);
     trans.setBool(u32(sShader::sInstance->parameterSlot("gLwLightEnable0")), true);
 }
 
@@ -51,13 +49,16 @@ void tLitQuad::draw(cDrawContext& context)
     const f32 c = std::cos(0.5f), s = std::sin(0.5f); // about the x axis
     const f32 world[12] = {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0};
     setLitParameter(trans, "gLwWorld", world, 3);
+    // Normals packed as model vertices hold them: (v + 1) / 2 in unsigned bytes.
     struct Vertex {
-        f32 position[3], normal[3], uv[2];
+        f32 position[3];
+        u8 normal[4];
+        f32 uv[2];
     };
-    const Vertex corners[4] = {{{-1, -1, 0}, {0, 0, 1}, {0, 1}},
-                               {{1, -1, 0}, {0, 0, 1}, {1, 1}},
-                               {{-1, 1, 0}, {0, 0, 1}, {0, 0}},
-                               {{1, 1, 0}, {0, 0, 1}, {1, 0}}};
+    const Vertex corners[4] = {{{-1, -1, 0}, {128, 128, 255, 0}, {0, 1}},
+                               {{1, -1, 0}, {128, 128, 255, 0}, {1, 1}},
+                               {{-1, 1, 0}, {128, 128, 255, 0}, {0, 0}},
+                               {{1, 1, 0}, {128, 128, 255, 0}, {1, 0}}};
     const u32 order[6] = {0, 1, 2, 2, 1, 3}; // counter-clockwise on screen: the front
     cTrans::Geometry geometry;
     geometry.declaration = mpDeclaration;
@@ -99,10 +100,15 @@ void LitSurface::make(sRender& render)
     auto* standard = new cMaterialStandard();
     EXPECT_TRUE(standard->setTechniqueName("tLwMaterialStandard"));
     standard->setBaseMap(texture);
+    // A soft highlight at full strength whatever the angle.
+    standard->mSpecularFactor = 0.6f;
+    standard->mSpecularPow = 24.0f;
+    standard->mFresnelFactor = 0.0f;
+    standard->mFresnelBias = 1.0f;
     material = standard;
     const u32 words[] = {transVertexElement(0, 0, TRANS_VT_FLOAT3, TRANS_VS_POSITION, 0),
-                         transVertexElement(0, 12, TRANS_VT_FLOAT3, TRANS_VS_NORMAL, 0),
-                         transVertexElement(0, 24, TRANS_VT_FLOAT2, TRANS_VS_TEXCOORD, 0), 0};
+                         transVertexElement(0, 12, TRANS_VT_UBYTE4N, TRANS_VS_NORMAL, 0),
+                         transVertexElement(0, 16, TRANS_VT_FLOAT2, TRANS_VS_TEXCOORD, 0), 0};
     declaration = cTrans::VertexDecl::create(render.elements(), words, 4);
     EXPECT_NE(declaration, nullptr);
 }
@@ -129,11 +135,11 @@ void LitSurface::release(BuiltShaders& built)
     texture = nullptr;
 }
 
-bool LitSurfaceStage::make()
+bool LitSurfaceStage::make(u32 width, u32 height)
 {
     main.frameStep();
     built.make();
-    render = glrender::makeRenderSystem(320, 180);
+    render = glrender::makeRenderSystem(width, height);
     if (!render)
         return false;
     while (!render->startupStep()) {

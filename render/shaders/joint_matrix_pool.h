@@ -42,6 +42,12 @@ public:
     // then marked written); null for later calls in the frame, outside a frame and for handles
     // that name no reserved block.
     u8* writeAddress(Handle handle);
+    // Whether the block was handed out for writing in the open frame (its current matrices are
+    // this frame's); false outside a frame.
+    bool written(Handle handle) const
+    {
+        return mOpen && reserved(handle) && (mWritten[row(handle)] >> firstUnit(handle) & 1);
+    }
     // The block in the current or previous buffer for binding; null for a handle that names no
     // reserved block.
     const f32* current(Handle handle) const;

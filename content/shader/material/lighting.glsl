@@ -18,7 +18,12 @@ uniform bool gLwLightEnable2;
 uniform bool gLwLightEnable3;
 uniform vec4 gLwSHc[7];
 uniform vec4 gLwAmbientColor;
-uniform vec4 gLwSpecularParam; // specular factor, power, Fresnel factor, Fresnel bias
+// The material's highlight: its strength, its power, and a Fresnel term
+// bias + factor x (1 - n . v)^5 that scales it.
+uniform float gLwSpecularFactor;
+uniform float gLwSpecularPow;
+uniform float gLwFresnelFactor;
+uniform float gLwFresnelBias;
 
 vec3 ambientLight(vec3 n)
 {
@@ -45,9 +50,9 @@ void addLight(int i, vec3 position, vec3 normal, vec3 toEye, inout vec3 diffuse,
     float lambert = max(dot(normal, l), 0.0);
     diffuse += color.rgb * lambert * strength;
     vec3 h = normalize(l + toEye);
-    float fresnel = gLwSpecularParam.w + gLwSpecularParam.z * pow(1.0 - max(dot(normal, toEye), 0.0), 5.0);
-    specular += color.rgb * pow(max(dot(normal, h), 0.0), max(gLwSpecularParam.y, 1.0)) * strength *
-                (lambert > 0.0 ? 1.0 : 0.0) * gLwSpecularParam.x * fresnel;
+    float fresnel = gLwFresnelBias + gLwFresnelFactor * pow(1.0 - max(dot(normal, toEye), 0.0), 5.0);
+    specular += color.rgb * pow(max(dot(normal, h), 0.0), max(gLwSpecularPow, 1.0)) * strength *
+                (lambert > 0.0 ? 1.0 : 0.0) * gLwSpecularFactor * fresnel;
 }
 
 // `simple`: what the vertex stage's simple lights gave this pixel.

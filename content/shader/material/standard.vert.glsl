@@ -1,18 +1,17 @@
 #version 450
-// tLwMaterialStandard, vertex stage. Positions and normals are object-space floats; the simple
-// lights are lit here.
+// tLwMaterialStandard, vertex stage: model vertices (shader/material/model_position.glsl) to the
+// world; the simple lights are lit here.
 
+#include "shader/material/model_position.glsl"
 #include "shader/material/simple_lights.glsl"
-#include "shader/material/skinning.glsl"
 
 uniform mat4 gLwViewProj;
 uniform mat4 gLwViewI; // its translation row is the camera position
 uniform vec4 gLwFogParam; // distance fog start, end, 1 / (end - start)
 
-layout(location = 0) in vec4 inPosition;
-layout(location = 4) in vec3 inNormal;
+layout(location = 4) in vec4 inNormal;
 #if Bump == Bump_NormalMap
-layout(location = 5) in vec4 inTangent; // w: the bitangent's sign
+layout(location = 5) in vec4 inTangent; // w: the bitangent's sign, packed as 0 or 1
 #endif
 layout(location = 9) in vec2 inTex;
 
@@ -26,13 +25,13 @@ layout(location = 6) out vec3 vSimpleLight;
 
 void main()
 {
-    mat3x4 world = objectToWorld();
-    vec3 position = vec4(inPosition.xyz, 1.0) * world;
+    mat3x4 world;
+    vec3 position = worldPosition(world);
     vWorldPos = position;
-    vNormal = vec4(inNormal, 0.0) * world;
+    vNormal = vec4(unpackDirection(inNormal.xyz), 0.0) * world;
     vSimpleLight = simpleLights(position, normalize(vNormal));
 #if Bump == Bump_NormalMap
-    vTangent = vec4(vec4(inTangent.xyz, 0.0) * world, inTangent.w);
+    vTangent = vec4(vec4(unpackDirection(inTangent.xyz), 0.0) * world, inTangent.w * 2.0 - 1.0);
 #else
     vTangent = vec4(0.0);
 #endif

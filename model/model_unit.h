@@ -1,0 +1,166 @@
+#pragma once
+// The model unit: shows an rModel where the unit stands. It owns the model's joints (their pose
+// and world matrices), one editable standard material per material record, the model's blocks
+// in the joint matrix pool, and draws the model's primitives into every recorder whose scene it
+// takes part in:
+//   scene kind 1      a depth pre-pass (tLwMaterialZPass) of the opaque primitives when the
+//                     model is within mZPrepassDist, then the material drawing
+//   scene kinds 2, 16 the material drawing of the primitives flagged for that kind
+//   scene kinds 4, 8, 128, 32  depth drawing for shadows (tLwMaterialZPass, or
+//                     tLwMaterialShadowCaster for 8 and 128) and velocity (tLwMaterialVelocity,
+//                     skinned models only), with each format's depth declaration
+// Before drawing: the model's box quantisation, world and previous world matrices, stream-out
+// box and the lights the light system chooses for its world sphere. Culling by mVFCullLevel
+// (0 none, 1 the model's sphere and box, 2 also each primitive's volumes, 3 also their oriented
+// boxes); skinned models test their volumes as spheres that follow their joints (cull word
+// bit 8, set by setModel), rigid ones as boxes. LOD levels and depth priorities from the depth
+// of the model's sphere centre (or each LOD group's centre for rigid models), in the camera's
+// depth units.
+//
+// Motion playback and joint solvers build on this class: they pose the joints (mQuat, mScale,
+// mTrans) before updateLocalMatrix and updateWorldMatrix run.
+#include <vector>
+
+#include "model/model_resource.h"
+#include "render/shaders/joint_matrix_pool.h"
+#include "scene/coord_unit.h"
+
+class cMaterialStandard;
+class cTrans;
+struct ModelDrawFrame;
+
+class uModel : public uCoord {
+    RK_CLASS(uModel)
+
+public:
+    // A joint of the model as the unit poses it.
+    class Joint : public RkObject {
+        RK_CLASS(uModel::Joint)
+
+    public:
+        void addProperties(RkPropertyList& list) override;
+        // The local matrix of the pose: scale, then rotation, then translation.
+        RkMatrix44 poseMatrix() const;
+
+        u32 mAttr = 0;
+        u8 mParent = mod::kNoJoint;
+        u8 mNo = 0;
+        u8 mSymmetry = mod::kNoJoint;
+        u8 mType = 0; // solver kind; 0 runs none
+        f32 mLength = 0;
+        RkVec3 mOffset;
+        RkQuat mQuat;
+        RkVec3 mScale{1, 1, 1};
+        RkVec3 mTrans;
+        RkMatrix44 mLocal;
+        RkMatrix44 mWorld;
+    };
+
+    // How the unit draws.
+    class RenderInfo : public RkObject {
+        RK_CLASS(uModel::RenderInfo)
+
+    public:
+        void addProperties(RkPropertyList& list) override;
+
+        u32 mRenderMode = 0;
+        f32 mZPrepassDist = 2000; // depth pre-pass within this depth
+        f32 mMotionBlurDist = 2000;
+        f32 mMotionBlurLimite = 0;
+        f32 mTransparency = 1;    // below 1 every material draws faded
+        s32 mPriorityBias = 0;
+        s32 mLOD = -1;            // 0 or more: that level for the whole model
+        bool mSOEnable = true;    // stream-out box parameters
+        u32 mVFCullLevel = 3;     // bits 0-7 the level; bit 8 or 9: volumes as spheres
+        RkVec4 mUVOffset;
+        RkVec4 mUVScroll;         // added to the offset every frame
+    };
+
+    uModel();
+    ~uModel() override;
+
+    // Takes a reference on `model` and builds the joints, the materials and the joint pool
+    // blocks for it (releasing those of the old model); null leaves the unit without a model.
+    virtual void setModel(rModel* model);
+    rModel* model() const { return mpModel; }
+
+    void move() override;
+    void updateLocalMatrix() override;
+    void updateWorldMatrix() override;
+    // The world matrix of the joint with this number; the unit's own for a number the model lacks.
+    const RkMatrix44& getJointMatrix(s32 number) const override;
+    void draw(cDrawContext& context) override;
+    bool getSphere(f32 (&sphere)[4]) const override;
+    void addProperties(RkPropertyList& list) override;
+
+    std::vector<Joint>& joints() { return mJoint; }
+    const std::vector<Joint>& joints() const { return mJoint; }
+    u32 materialCount() const { return u32(mpMaterial.size()); }
+    cMaterialStandard* material(u32 index) const { return index < mpMaterial.size() ? mpMaterial[index] : nullptr; }
+    // The skinning matrix of a joint: its inverse bind matrix times its world matrix.
+    RkMatrix44 skinningMatrix(u32 joint) const;
+    // The world bounds of the model this frame (its file's bounds moved by the world matrix).
+    const RkVec4& worldSphere() const { return mWorldSphere; }
+    const RkVec3& worldBoxMin() const { return mWorldBoxMin; }
+    const RkVec3& worldBoxMax() const { return mWorldBoxMax; }
+    JointMatrixPool::Handle paletteBlock(u32 palette) const
+    {
+        return palette < mPaletteBlock.size() ? mPaletteBlock[palette] : JointMatrixPool::kNone;
+    }
+    u32 velocityCountdown() const { return mVelocityCountdown; }
+
+    // Parts display: one bit per parts group (groups 32 and up are always shown).
+    void allPartsOn() { mPartsDisp = ~0u; }
+    void allPartsOff() { mPartsDisp = 0; }
+    bool partShown(u32 group) const { return group >= 32 || (mPartsDisp >> group & 1); }
+    // Colour factors applied to every material.
+    void setBaseMapFactor(const RkVec3& factor);
+    void setDiffuseFactor(const RkVec3& factor);
+    void setLightMapBlendRate(f32 rate);
+
+    // Published members.
+    u32 mPartsDisp = ~0u;
+    u32 mLightGroup = ~0u;
+    f32 mLightMapScale = 1;
+    RkVec3 mBaseMapFactor{1, 1, 1};
+    RkVec3 mDiffuseFactor{1, 1, 1};
+    f32 mLightMapBlendRate = 0;
+    u32 mShadowCastGroup = ~0u;
+    u32 mShadowRecvGroup = ~0u;
+    f32 mLightMapLightMask_ = 0;
+    f32 mEnvMapLightMask = 0;
+    f32 mShadowMapShadowMask = 0;
+    RkVec4 mAmbientColorScale{1, 1, 1, 1};
+    bool mUpdateNormal = false;
+    u32 mDebugFlags = 0;
+    RenderInfo mRenderInfo;
+
+protected:
+    // The world bounds from the model's file bounds and the world matrix; called by
+    // updateWorldMatrix (a posed model may widen them).
+    virtual void updateBounds();
+
+private:
+    friend struct ModelDrawFrame;
+    void releaseModel();
+    // Joints, materials and palette blocks, once the model has loaded.
+    void build();
+    void buildJoints();
+    void buildMaterials();
+    void reservePalettes();
+    // Writes the palette's skinning matrices when this is the frame's first ask, then binds them.
+    void bindPalette(cTrans& trans, u32 palette);
+    void applyRenderInfo();
+
+    rModel* mpModel = nullptr;
+    std::vector<Joint> mJoint;
+    std::vector<cMaterialStandard*> mpMaterial;
+    std::vector<JointMatrixPool::Handle> mPaletteBlock;
+    RkMatrix44 mPrevWorld;
+    RkVec4 mWorldSphere;
+    RkVec3 mWorldBoxMin, mWorldBoxMax;
+    u32 mVelocityCountdown = 0;
+    bool mPaletteWritten = false; // this frame
+    bool mBuilt = false;          // joints, materials and palettes made for mpModel
+    f32 mUVTime = 0;
+};
