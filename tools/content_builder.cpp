@@ -11,6 +11,7 @@
 #include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
+#include "tools/movie_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
@@ -60,6 +61,10 @@ const Converter kConverters[] = {
     {".tex2.txt", ".tex2",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildRuntimeTextureSource(source, out, error);
+     }},
+    {".movie.txt", ".movie",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildMovieSource(source, out, error);
      }},
 };
 
