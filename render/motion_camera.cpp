@@ -12,17 +12,7 @@ RK_REGISTER_CLASS(uMotionCamera, uCamera)
 
 uMotionCamera::~uMotionCamera() { setCameraList(nullptr); }
 
-void uMotionCamera::setCameraList(rCameraList* list)
-{
-    if (list == mpCameraList)
-        return;
-    if (sResource* system = sResource::sInstance) {
-        if (list)
-            system->addRef(list);
-        system->release(mpCameraList);
-    }
-    mpCameraList = list;
-}
+void uMotionCamera::setCameraList(rCameraList* list) { rkHoldResource(mpCameraList, list); }
 
 bool uMotionCamera::place()
 {

@@ -24,8 +24,9 @@ void TransMaterialSink::viewportSize(f32* width, f32* height) const
 
 RkVec4 TransMaterialSink::lightMaskSelector() const
 {
-    // Every light of the mask: the light system narrows it per viewport.
-    return RkVec4{1, 1, 1, 1};
+    // Every channel, unless the light system narrowed it to the lights of the model drawn.
+    const f32* s = mTrans.lightMaskSelector();
+    return RkVec4{s[0], s[1], s[2], s[3]};
 }
 
 void TransMaterialSink::setSortKey(u32 pass, u32 priority)

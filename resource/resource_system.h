@@ -74,6 +74,13 @@ public:
     {
         return static_cast<T*>(getResource(&T::sClassInfo, path, flags));
     }
+    // A loaded resource, or null when it does not load or has no file (get() with a missing
+    // file stops the program, as a missing data file does).
+    cResource* getResourceIfPresent(const RkClassInfo* type, const char* path);
+    template <class T> T* getIfPresent(const char* path)
+    {
+        return static_cast<T*>(getResourceIfPresent(&T::sClassInfo, path));
+    }
     cResource* findResource(u64 key);
     void addRef(cResource* resource);
     void release(cResource* resource);
@@ -162,3 +169,17 @@ private:
     u32 mWorkerCount = 1;
     std::unique_ptr<ArchiveStreamer> mStreamer;
 };
+
+// Points `held` at `next`, taking a reference on it and letting go of the old one through the
+// resource system (without one, only the pointer changes).
+template <class T> void rkHoldResource(T*& held, T* next)
+{
+    if (next == held)
+        return;
+    if (sResource* system = sResource::sInstance) {
+        if (next)
+            system->addRef(next);
+        system->release(held);
+    }
+    held = next;
+}

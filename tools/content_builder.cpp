@@ -11,11 +11,14 @@
 #include "tools/camera_list_writer.h"
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
+#include "tools/grid_env_writer.h"
 #include "tools/movie_writer.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
 #include "tools/shader_name_registry.h"
+#include "tools/sprite_anim_writer.h"
+#include "tools/sprite_layout_writer.h"
 #include "tools/sound_source_build.h"
 #include "tools/texture_source.h"
 
@@ -49,6 +52,14 @@ const Converter kConverters[] = {
     {".lcm.txt", ".lcm",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildCameraList(source, out, error);
+     }},
+    {".sprmap.xml", ".sprmap",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildSpriteLayout(source, out, error);
+     }},
+    {".gel.txt", ".gel",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildGridEnvLight(source, out, error);
      }},
     {".bfx.txt", ".bfx",
      [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
@@ -84,7 +95,8 @@ const PairedConverter kPairedConverters[] = {
     {".envw.txt", ".envw.wav", ".envw", buildOggSoundSource},
 };
 
-// A source that makes several files beside it (a font and its glyph textures).
+// A source that makes several files (a font and its glyph textures, a sprite animation and the
+// texture of its pieces).
 struct BuiltFile {
     std::string relative; // in the output tree
     std::vector<u8> bytes;
@@ -92,18 +104,20 @@ struct BuiltFile {
 struct MultiConverter {
     const char* sourceSuffix;
     // `base`: the source's relative path without its suffix.
-    bool (*convert)(const std::string& source, const std::string& base, std::vector<BuiltFile>& out,
-                    std::string& error);
+    bool (*convert)(const std::string& source, const std::string& base, const ConvertContext& context,
+                    std::vector<BuiltFile>& out, std::string& error);
 };
 
-bool convertFont(const std::string& source, const std::string& base, std::vector<BuiltFile>& out, std::string& error)
+const std::string kNative = "nativePC/";
+
+bool convertFont(const std::string& source, const std::string& base, const ConvertContext&,
+                 std::vector<BuiltFile>& out, std::string& error)
 {
-    const std::string native = "nativePC/";
-    if (base.compare(0, native.size(), native) != 0) {
+    if (base.compare(0, kNative.size(), kNative) != 0) {
         error = "fonts live under nativePC/";
         return false;
     }
-    std::string resourcePath = base.substr(native.size());
+    std::string resourcePath = base.substr(kNative.size());
     std::replace(resourcePath.begin(), resourcePath.end(), '/', '\\');
     FontSource font;
     BuiltFont built;
@@ -115,12 +129,34 @@ bool convertFont(const std::string& source, const std::string& base, std::vector
     return true;
 }
 
+// The animation beside its source; the texture where its resource path says, under nativePC/.
+bool convertSpriteAnim(const std::string& source, const std::string& base, const ConvertContext& context,
+                       std::vector<BuiltFile>& out, std::string& error)
+{
+    if (base.compare(0, kNative.size(), kNative) != 0) {
+        error = "sprite animations live under nativePC/";
+        return false;
+    }
+    SpriteAnimSource animation;
+    BuiltSpriteAnim built;
+    const std::string folder = (fs::path(context.contentRoot) / base).parent_path().string();
+    if (!parseSpriteAnimSource(source, animation, error) || !buildSpriteAnim(animation, folder, built, error))
+        return false;
+    std::string texture = animation.texturePath;
+    std::replace(texture.begin(), texture.end(), '\\', '/');
+    out.push_back({base + ".anm", std::move(built.animation)});
+    out.push_back({kNative + texture + ".tex", std::move(built.texture)});
+    return true;
+}
+
 const MultiConverter kMultiConverters[] = {
     {".fnt.txt", convertFont},
+    {".anm.txt", convertSpriteAnim},
 };
 
-// Sources that other sources pull in (shader text): read where they are, never copied.
-const char* const kIncludedSuffixes[] = {".glsl"};
+// Sources that other sources pull in (shader text, the pictures of sprite animations): read
+// where they are, never copied. A texture's own picture ("*.tex.png") is a paired source.
+const char* const kIncludedSuffixes[] = {".glsl", ".png"};
 
 // Packers make one file out of files already built, so they run after every converter.
 struct Packer {
@@ -221,11 +257,6 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
     std::set<std::string> pairsDone; // output names of paired sources already converted
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
-        bool included = false;
-        for (const char* suffix : kIncludedSuffixes)
-            included = included || endsWith(relative, suffix);
-        if (included)
-            continue;
         const Packer* packer = nullptr;
         for (const Packer& p : kPackers)
             if (endsWith(relative, p.sourceSuffix))
@@ -242,6 +273,11 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
                     paired = &p;
                     base = relative.substr(0, relative.size() - std::string(suffix).size());
                 }
+        bool included = false;
+        for (const char* suffix : kIncludedSuffixes)
+            included = included || endsWith(relative, suffix);
+        if (included && !paired)
+            continue;
         if (paired) {
             const std::string output = base + paired->outputSuffix;
             if (!pairsDone.insert(output).second)
@@ -259,7 +295,7 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
             std::string text, error;
             std::vector<BuiltFile> built;
             const std::string base = relative.substr(0, relative.size() - std::string(multi->sourceSuffix).size());
-            if (!readFile(file, text) || !multi->convert(text, base, built, error)) {
+            if (!readFile(file, text) || !multi->convert(text, base, context, built, error)) {
                 report.error = relative + ": " + (error.empty() ? "cannot be read" : error);
                 return report;
             }

@@ -9,6 +9,7 @@
 #include "foundation/memory_stream.h"
 #include "render/textures/render_target_texture.h"
 #include "render/textures/runtime_texture.h"
+#include "tools/cube_map_lighting.h"
 #include "tools/texture_encode.h"
 #include "tools/texture_settings.h"
 #include "tools/texture_writer.h"
@@ -113,9 +114,11 @@ bool buildTextureSource(const std::string& settings, const std::string& picture,
         return false;
     TextureImage image;
     u32 levels = 0, depth = 1, encode = 0;
+    const bool autoLighting = s.words("lighting") == std::vector<std::string>{"auto"};
     if (!s.kind(image.kind, true, error) || !s.format(image.format, error) || !s.mips(levels, error) ||
         !s.unsignedValue("depth", 1, 0xFFFF, depth, error) || !s.unsignedValue("encode", 0, 7, encode, error) ||
-        !s.reals("range", 4, image.range, error) || !s.reals("lighting", tex::kLightingFloats, image.lighting, error))
+        !s.reals("range", 4, image.range, error) ||
+        (!autoLighting && !s.reals("lighting", tex::kLightingFloats, image.lighting, error)))
         return false;
     if (s.has("depth") != (image.kind == tex::KIND_VOLUME)) {
         error = "depth is given for volume textures and only for them";
@@ -144,6 +147,8 @@ bool buildTextureSource(const std::string& settings, const std::string& picture,
         return false;
     }
 
+    if (autoLighting)
+        cubeMapLighting(faces, image.lighting);
     image.width = faces[0].width;
     image.height = faces[0].height;
     image.depth = faces[0].depth;

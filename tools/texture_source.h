@@ -11,7 +11,8 @@
 //   depth    = the slice count of a volume
 //   encode   = 0 to 7, handed to the shaders with the texture
 //   range    = four numbers the shaders scale samples by (default 1 1 1 1)
-//   lighting = 27 numbers, a cube map's 9 RGB lighting coefficients
+//   lighting = 27 numbers, a cube map's 9 RGB lighting coefficients (model/light_harmonics.h),
+//              or "auto": projected from the faces themselves (tools/cube_map_lighting.h)
 // Without a PNG the text makes the picture:
 //   size     = <width>x<height> (of one face or slice)
 //   color    = AARRGGBB, or six of them for the faces of a cube map

@@ -149,6 +149,7 @@ void cTrans::resetBlock(StateBlock& block, u32 key)
     block.viewport = {0, 0, w, h, 0.0f, 1.0f};
     block.technique = nullptr;
     block.pass = block.variation = 0;
+    std::fill(std::begin(block.lightMaskSelector), std::end(block.lightMaskSelector), 1.0f);
     if (mpShared && mpShared->defaults)
         std::memcpy(block.params, mpShared->defaults, sizeof block.params);
     else
@@ -433,6 +434,11 @@ bool cTrans::setSampler(u32 slot, RdTexture* texture)
         return false;
     mBlock->params[slot].data = transDeviceTextureValue(texture);
     return true;
+}
+
+void cTrans::setLightMaskSelector(const f32 (&selector)[4])
+{
+    std::copy(std::begin(selector), std::end(selector), mBlock->lightMaskSelector);
 }
 
 bool cTrans::setFloatArray(u32 slot, const f32* vectors, u32 count)

@@ -201,6 +201,10 @@ public:
     // A variable-length float4 array: the shader reads as many vectors as there are, up to its own size.
     bool setFloatArray(u32 slot, const f32* vectors, u32 count);
     TransParamValue parameter(u32 slot) const;
+    // The light-mask channels the materials drawn next start their selector from: all four
+    // at each scene start, until the light system narrows them to the lights of a model.
+    void setLightMaskSelector(const f32 (&selector)[4]);
+    const f32* lightMaskSelector() const { return mBlock->lightMaskSelector; }
 
     // ---- drawing
     void setTechnique(Technique* technique, u32 pass = 0, u32 variation = 0);
@@ -236,6 +240,7 @@ private:
         RdViewport viewport{0, 0, 1280, 720, 0.0f, 1.0f};
         Technique* technique = nullptr;
         u32 pass = 0, variation = 0;
+        f32 lightMaskSelector[4] = {1, 1, 1, 1};
         TransParamValue params[kParameterSlots];
     };
 

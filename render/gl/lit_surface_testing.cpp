@@ -31,10 +31,11 @@ void setLitParameter(cTrans& trans, const char* name, const f32* vectors, u32 co
 void setLitSurfaceLights(cTrans& trans)
 {
     const f32 ambient[4] = {0.15f, 0.15f, 0.2f, 1};
-    const f32 lights[12] = {1.2f, 1.0f, 1.5f, 1, 1.0f, 0.95f, 0.8f, 1, 0.0f, 6.0f, 0, 0};
+    // Position and range start; colour and 1 / (end - start); no cone (model/light_selection.h).
+    const f32 lights[16] = {1.2f, 1.0f, 1.5f, 0.0f, 1.0f, 0.95f, 0.8f, 1.0f / 6.0f, 0, -1, 0, -2, 1, 0, 0, 0};
     const f32 specular[4] = {0.6f, 24.0f, 0.0f, 1.0f};
     setLitParameter(trans, "gLwAmbientColor", ambient, 1);
-    setLitParameter(trans, "gLwLightParam", lights, 3);
+    setLitParameter(trans, "gLwLightParam", lights, 4);
     setLitParameter(trans, "gLwSpecularParam", specular, 1);
     trans.setBool(u32(sShader::sInstance->parameterSlot("gLwLightEnable0")), true);
 }

@@ -67,7 +67,8 @@ public:
     // Whether the current viewport draws with fog.
     virtual bool fogActive() const = 0;
     virtual void viewportSize(f32* width, f32* height) const = 0;
-    // The shader system's default light-mask selector.
+    // The light-mask selector of the model being drawn: every channel unless the light system
+    // narrowed it to the channels its lights use.
     virtual RkVec4 lightMaskSelector() const = 0;
 
     // ---- what the material hands over

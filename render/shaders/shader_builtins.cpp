@@ -51,6 +51,7 @@ constexpr ShaderBuiltin kBuiltins[] = {
     {"gLwLightEnable0", T::Bool, 1},
     {"gLwLightEnable1", T::Bool, 1},
     {"gLwLightEnable2", T::Bool, 1},
+    {"gLwLightEnable3", T::Bool, 1},
     {"gLwSimpleLightEnable0", T::Bool, 1},
     {"gLwSimpleLightEnable1", T::Bool, 1},
     {"gLwSimpleLightEnable2", T::Bool, 1},

@@ -1,5 +1,6 @@
 #version 450
-// tLwMaterialStandard, pixel stage: albedo, optional normal map, per-pixel lights, fog.
+// tLwMaterialStandard, pixel stage: albedo, optional normal map, ambient, simple and per-pixel
+// lights, fog.
 
 #include "shader/material/lighting.glsl"
 
@@ -20,6 +21,7 @@ layout(location = 2) in vec3 vNormal;
 layout(location = 3) in vec2 vTex;
 layout(location = 4) in vec4 vTangent;
 layout(location = 5) in float vFog;
+layout(location = 6) in vec3 vSimpleLight;
 
 void main()
 {
@@ -34,7 +36,7 @@ void main()
     normal = normalize(tangent * bump.x + bitangent * bump.y + normal * bump.z);
 #endif
     vec3 diffuse, specular;
-    lighting(vWorldPos, normal, normalize(vToEye), diffuse, specular);
+    lighting(vWorldPos, normal, normalize(vToEye), vSimpleLight, diffuse, specular);
     vec3 color = albedo.rgb * gLwBaseMapScale.rgb * gLwLightMapScale.rgb * diffuse + specular;
     if (gLwFogEnable)
         color = mix(color, gLwFogColor.rgb, vFog);

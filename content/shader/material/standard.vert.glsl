@@ -1,6 +1,8 @@
 #version 450
-// tLwMaterialStandard, vertex stage. Positions and normals are object-space floats.
+// tLwMaterialStandard, vertex stage. Positions and normals are object-space floats; the simple
+// lights are lit here.
 
+#include "shader/material/simple_lights.glsl"
 #include "shader/material/skinning.glsl"
 
 uniform mat4 gLwViewProj;
@@ -20,6 +22,7 @@ layout(location = 2) out vec3 vNormal;
 layout(location = 3) out vec2 vTex;
 layout(location = 4) out vec4 vTangent;
 layout(location = 5) out float vFog;
+layout(location = 6) out vec3 vSimpleLight;
 
 void main()
 {
@@ -27,6 +30,7 @@ void main()
     vec3 position = vec4(inPosition.xyz, 1.0) * world;
     vWorldPos = position;
     vNormal = vec4(inNormal, 0.0) * world;
+    vSimpleLight = simpleLights(position, normalize(vNormal));
 #if Bump == Bump_NormalMap
     vTangent = vec4(vec4(inTangent.xyz, 0.0) * world, inTangent.w);
 #else

@@ -1,0 +1,3 @@
+#include "model/light_testing.h"
+
+RK_REGISTER_CLASS(tFixedShadowLight, uShadowLight)

@@ -1,0 +1,30 @@
+#pragma once
+// For the light tests: a light system and a unit system whose line 0 the test's lights stand on,
+// made active by one move, and a shadow light of a fixed strength.
+#include "model/light_system.h"
+#include "model/shadow_light.h"
+#include "scene/unit_system.h"
+
+// A shadow light as strong as mStrength everywhere.
+class tFixedShadowLight : public uShadowLight {
+    RK_CLASS(tFixedShadowLight)
+
+public:
+    f32 strengthAt(const RkVec3&) const override { return mStrength; }
+    f32 mStrength = 1.0f;
+};
+
+struct LightStage {
+    sLight lights; // made first, so the units (and lights) go before it
+    sUnit units;
+
+    // A new unit of class T on line 0; active after activate().
+    template <class T> T* add()
+    {
+        T* unit = new T();
+        units.addUnit(unit, 0);
+        return unit;
+    }
+    // Every unit added so far becomes active.
+    void activate() { units.move(); }
+};
