@@ -12,6 +12,9 @@ namespace {
 
 // How long the thread rests when it has nothing to do; a command or a taken picture wakes it.
 constexpr std::chrono::milliseconds kRest{5};
+// Sound kept queued in the mixer's input while the ring is full: enough for containers that
+// store up to a second of pictures before the sound of their time.
+constexpr u32 kSoundAheadMs = 1000;
 
 } // namespace
 
@@ -56,6 +59,7 @@ void MoviePlayer::setLoop(bool loop)
 void MoviePlayer::play()
 {
     std::lock_guard<std::mutex> lock(mLock);
+    mIdle = false;
     if (mState == READY || mState == PAUSED || mState == PAUSING)
         mState = PLAYING;
     mWake.notify_all();
@@ -64,6 +68,7 @@ void MoviePlayer::play()
 void MoviePlayer::pause()
 {
     std::lock_guard<std::mutex> lock(mLock);
+    mIdle = false;
     if (mState == PLAYING)
         mState = PAUSING;
     mWake.notify_all();
@@ -78,6 +83,7 @@ void MoviePlayer::rewind()
         // Buffering at once, so nobody takes the old position's ready state for the new one.
         mState = BUFFERING;
         mRewind = true;
+        mIdle = false;
         mWake.notify_all();
     }
     if (hasSound())
@@ -124,6 +130,7 @@ bool MoviePlayer::take(MoviePlanes& planes, s64* timeMs)
     *timeMs = slot.timeMs;
     slot.filled = false;
     ++mRead;
+    mIdle = false;
     mWake.notify_all(); // room in the ring
     return true;
 }
@@ -132,6 +139,18 @@ bool MoviePlayer::ended() const
 {
     std::lock_guard<std::mutex> lock(mLock);
     return mEnded && mWritten == mRead;
+}
+
+u32 MoviePlayer::picturesAhead() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return u32(mWritten - mRead);
+}
+
+bool MoviePlayer::caughtUp() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mIdle || mState == CLOSED;
 }
 
 s64 MoviePlayer::endTimeMs() const
@@ -155,6 +174,7 @@ void MoviePlayer::resetRing()
     mEndTimeMs = 0;
     mFirstSoundMs = -1;
     mLoopOffsetMs = 0;
+    mSoundAheadStuck = false;
 }
 
 bool MoviePlayer::openClip()
@@ -237,16 +257,10 @@ bool MoviePlayer::readOne()
         slot.filled = true;
         ++mWritten;
         mEndTimeMs = std::max(mEndTimeMs, (timeUs + durationUs) / 1000 + mLoopOffsetMs);
+        mSoundAheadStuck = false;
         return true;
     case MovieReader::Sample::Sound:
-        if (!hasSound())
-            return true;
-        if (mFirstSoundMs < 0)
-            mFirstSoundMs = timeMs;
-        mEndTimeMs = std::max(mEndTimeMs, (timeUs + durationUs) / 1000 + mLoopOffsetMs);
-        lock.unlock();
-        mPendingSound.insert(mPendingSound.end(), mSoundBuffer.begin(), mSoundBuffer.end());
-        flushPendingSound();
+        keepSound(timeUs, durationUs, lock);
         return true;
     case MovieReader::Sample::End:
         if (mLoop) {
@@ -267,6 +281,52 @@ bool MoviePlayer::readOne()
         if (!mClose)
             mError = error;
         return false;
+    }
+}
+
+void MoviePlayer::keepSound(s64 timeUs, s64 durationUs, std::unique_lock<std::mutex>& lock)
+{
+    if (!hasSound())
+        return;
+    const s64 timeMs = timeUs / 1000 + mLoopOffsetMs;
+    if (mFirstSoundMs < 0)
+        mFirstSoundMs = timeMs;
+    mEndTimeMs = std::max(mEndTimeMs, (timeUs + durationUs) / 1000 + mLoopOffsetMs);
+    lock.unlock();
+    mPendingSound.insert(mPendingSound.end(), mSoundBuffer.begin(), mSoundBuffer.end());
+    flushPendingSound();
+}
+
+bool MoviePlayer::wantsSoundAhead() const
+{
+    sSoundN* sound = sSoundN::sInstance;
+    if (!hasSound() || !sound || !mPendingSound.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mSoundAheadStuck || mEnded)
+            return false;
+    }
+    const u64 ahead = u64(MovieReader::kSoundRate) * kSoundAheadMs / 1000 * mInfo.channels * (mInfo.bitsPerSample / 8);
+    return sound->pcmInputQueued() < ahead;
+}
+
+bool MoviePlayer::readSoundAhead()
+{
+    s64 timeUs = 0, durationUs = 0;
+    std::string error;
+    mSoundBuffer.clear();
+    const MovieReader::Sample sample = mReader.nextSound(mSoundBuffer, timeUs, durationUs, error);
+    std::unique_lock<std::mutex> lock(mLock);
+    switch (sample) {
+    case MovieReader::Sample::Sound: keepSound(timeUs, durationUs, lock); return true;
+    case MovieReader::Sample::Error:
+        if (!mClose)
+            mError = error;
+        return false;
+    default: // no sound before the end, or too many pictures set aside: wait for the unit
+        mSoundAheadStuck = true;
+        return true;
     }
 }
 
@@ -309,15 +369,22 @@ void MoviePlayer::run()
                     break;
                 continue;
             }
+            if (wantsSoundAhead()) {
+                if (!readSoundAhead())
+                    break;
+                continue;
+            }
             std::unique_lock<std::mutex> lock(mLock);
             if (mState == BUFFERING)
                 mState = READY;
             else if (mState == PAUSING)
                 mState = PAUSED;
+            mIdle = !mRewind && !mClose;
             mWake.wait_for(lock, kRest);
             continue;
         }
         std::unique_lock<std::mutex> lock(mLock);
+        mIdle = !mRewind && !mClose;
         mWake.wait_for(lock, kRest);
     }
     releaseEverything();

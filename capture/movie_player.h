@@ -59,6 +59,11 @@ public:
     bool take(MoviePlanes& planes, s64* timeMs);
     // The clip has ended: no picture is left to come (until a rewind or a loop).
     bool ended() const;
+    // Decoded pictures waiting in the ring.
+    u32 picturesAhead() const;
+    // The thread has read all it may until a picture is taken or a command comes: the ring is
+    // full (and the sound queued ahead) or the clip has ended.
+    bool caughtUp() const;
     // Where the last sample read ends (ms), the time of the first sound sample (-1 without sound).
     s64 endTimeMs() const;
     s64 firstSoundMs() const;
@@ -80,6 +85,11 @@ private:
     void restartFromBeginning();
     // One sample into the ring or the sound input; false when the player must close.
     bool readOne();
+    // While the ring is full: whether the sound input wants more than is queued, and one sound
+    // sample read past the pictures for it.
+    bool wantsSoundAhead() const;
+    bool readSoundAhead();
+    void keepSound(s64 timeUs, s64 durationUs, std::unique_lock<std::mutex>& lock);
     bool flushPendingSound();
     void releaseEverything();
     void setState(State state);
@@ -104,6 +114,8 @@ private:
     s64 mEndTimeMs = 0;
     s64 mFirstSoundMs = -1;
     s64 mLoopOffsetMs = 0; // added to the times of a looped clip's later passes
+    bool mSoundAheadStuck = false; // no more sound without reading pictures first
+    bool mIdle = false; // the thread found nothing to read since the last picture or command
     std::string mError;
 
     // The thread's own.

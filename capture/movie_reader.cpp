@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "capture/ffmpeg_io.h"
 #include "capture/movie_resource.h"
@@ -40,6 +41,16 @@ struct MovieReader::State {
     bool demuxEnded = false;
     bool videoFlushed = false, audioFlushed = false;
     s64 nextVideoUs = 0, nextAudioUs = 0; // where a sample without a time of its own starts
+    std::deque<AVPacket*> setAside;        // pictures read past while looking for sound
+    u64 setAsideBytes = 0;
+
+    void dropSetAside()
+    {
+        for (AVPacket*& p : setAside)
+            av_packet_free(&p);
+        setAside.clear();
+        setAsideBytes = 0;
+    }
 
     bool aborted() const { return abort && abort->load(std::memory_order_acquire); }
 
@@ -126,6 +137,7 @@ struct MovieReader::State {
         av_packet_free(&packet);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
+        dropSetAside();
         avformat_close_input(&format);
         if (io) {
             av_freep(&io->buffer);
@@ -309,16 +321,30 @@ bool MovieReader::open(const rMovie& clip, bool wantSound, const std::atomic<boo
 MovieReader::Sample MovieReader::next(MoviePlanes& planes, std::vector<s16>& sound, s64& timeUs, s64& durationUs,
                                       std::string& error)
 {
+    return read(&planes, sound, timeUs, durationUs, error);
+}
+
+MovieReader::Sample MovieReader::nextSound(std::vector<s16>& sound, s64& timeUs, s64& durationUs, std::string& error)
+{
+    if (!mState->audio)
+        return Sample::End;
+    return read(nullptr, sound, timeUs, durationUs, error);
+}
+
+MovieReader::Sample MovieReader::read(MoviePlanes* planes, std::vector<s16>& sound, s64& timeUs, s64& durationUs,
+                                      std::string& error)
+{
     State& s = *mState;
     if (!s.format)
         return Sample::End;
+    const bool soundOnly = planes == nullptr;
     for (;;) {
         if (s.aborted()) {
             error = "called off";
             return Sample::Error;
         }
         // What the decoders have ready comes first.
-        for (AVCodecContext* codec : {s.video, s.audio}) {
+        for (AVCodecContext* codec : {soundOnly ? nullptr : s.video, s.audio}) {
             if (!codec)
                 continue;
             const int r = avcodec_receive_frame(codec, s.frame);
@@ -339,7 +365,7 @@ MovieReader::Sample MovieReader::next(MoviePlanes& planes, std::vector<s16>& sou
                                  ? av_rescale_q(s.frame->pkt_duration, s.format->streams[stream]->time_base, {1, 1000000})
                                  : (s.info.frameRate > 0 ? s64(1e6 / s.info.frameRate) : 0);
                 nextUs = timeUs + durationUs;
-                const bool ok = s.toPlanes(*s.frame, planes, error);
+                const bool ok = s.toPlanes(*s.frame, *planes, error);
                 av_frame_unref(s.frame);
                 if (!ok)
                     return Sample::Error;
@@ -353,7 +379,27 @@ MovieReader::Sample MovieReader::next(MoviePlanes& planes, std::vector<s16>& sou
                 return Sample::Error;
             return Sample::Sound;
         }
+        // Pictures set aside go to the decoder before anything read after them.
+        if (!soundOnly && s.video && !s.setAside.empty()) {
+            AVPacket* queued = s.setAside.front();
+            s.setAside.pop_front();
+            s.setAsideBytes -= u64(queued->size);
+            const int r = avcodec_send_packet(s.video, queued);
+            av_packet_free(&queued);
+            if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) {
+                error = ffmpegError("decoding", r);
+                return Sample::Error;
+            }
+            continue;
+        }
         if (s.demuxEnded) {
+            if (soundOnly) {
+                if (s.audioFlushed)
+                    return Sample::End;
+                avcodec_send_packet(s.audio, nullptr);
+                s.audioFlushed = true;
+                continue;
+            }
             // Flushed and drained: nothing is left.
             if ((!s.video || s.videoFlushed) && (!s.audio || s.audioFlushed))
                 return Sample::End;
@@ -367,6 +413,8 @@ MovieReader::Sample MovieReader::next(MoviePlanes& planes, std::vector<s16>& sou
             }
             continue;
         }
+        if (soundOnly && s.setAsideBytes >= kMaxSetAsideBytes)
+            return Sample::Full;
         int r = av_read_frame(s.format, s.packet);
         if (r == AVERROR_EOF) {
             s.demuxEnded = true;
@@ -375,6 +423,18 @@ MovieReader::Sample MovieReader::next(MoviePlanes& planes, std::vector<s16>& sou
         if (r < 0) {
             error = s.aborted() ? "called off" : ffmpegError("reading the clip", r);
             return Sample::Error;
+        }
+        if (soundOnly && s.packet->stream_index == s.videoIndex) {
+            AVPacket* kept = av_packet_alloc();
+            if (!kept) {
+                av_packet_unref(s.packet);
+                error = "no memory for the clip's pictures";
+                return Sample::Error;
+            }
+            av_packet_move_ref(kept, s.packet);
+            s.setAsideBytes += u64(kept->size);
+            s.setAside.push_back(kept);
+            continue;
         }
         AVCodecContext* codec = s.packet->stream_index == s.videoIndex   ? s.video
                                 : s.packet->stream_index == s.audioIndex ? s.audio
@@ -412,6 +472,7 @@ bool MovieReader::rewind(std::string& error)
     if (s.audio)
         avcodec_flush_buffers(s.audio);
     swr_free(&s.resampler); // its delayed samples belong to the old position
+    s.dropSetAside();
     s.demuxEnded = s.videoFlushed = s.audioFlushed = false;
     s.nextVideoUs = s.nextAudioUs = 0;
     return true;

@@ -33,7 +33,10 @@ public:
         bool bt709 = false;     // the picture's colour matrix; otherwise BT.601
         bool fullRange = false; // 0-255 luma instead of 16-235
     };
-    enum class Sample { Picture, Sound, End, Error };
+    // Full: only from nextSound(), when the pictures it set aside reach their limit.
+    enum class Sample { Picture, Sound, End, Error, Full };
+    // Compressed pictures nextSound() may set aside.
+    static constexpr u64 kMaxSetAsideBytes = u64(64) << 20;
 
     MovieReader();
     ~MovieReader();
@@ -52,11 +55,18 @@ public:
     // frames appended to `sound`), with its start and duration in microseconds from the start of
     // the clip. End when the clip has no more; Error (with `error`) when reading failed.
     Sample next(MoviePlanes& planes, std::vector<s16>& sound, s64& timeUs, s64& durationUs, std::string& error);
+    // The next sound sample only: the pictures read on the way are set aside, still compressed,
+    // for next(). Containers that store a second of pictures before its sound need this to keep
+    // the sound going while the pictures wait. End when no sound is left to read.
+    Sample nextSound(std::vector<s16>& sound, s64& timeUs, s64& durationUs, std::string& error);
     // Back to the start of the clip.
     bool rewind(std::string& error);
     void close();
 
 private:
+    // next() with `planes`, nextSound() without.
+    Sample read(MoviePlanes* planes, std::vector<s16>& sound, s64& timeUs, s64& durationUs, std::string& error);
+
     struct State;
     std::unique_ptr<State> mState;
 };

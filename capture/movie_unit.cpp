@@ -1,5 +1,6 @@
 #include "capture/movie_unit.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,9 @@ namespace {
 
 // The picture covers the target: no depth, no culling, every colour channel.
 constexpr u32 kDrawState = u32(RdCull::None) << DS_CULL_SHIFT | DS_COLOR_WRITE_MASK;
+// A clip at the game's own rate has pictures due exactly on frame times; rounding (times are whole
+// milliseconds) must not make every other one a frame late.
+constexpr f64 kDueSlackMs = 1.0;
 const char* const kSamplerNames[3] = {"LwYUVDecoderYSampler", "LwYUVDecoderUSampler", "LwYUVDecoderVSampler"};
 
 void holdResource(cResource*& member, cResource* value)
@@ -277,9 +281,14 @@ void uMovie::becomeReady()
 
 void uMovie::showPictures()
 {
-    const f32 fps = sMain::sInstance ? sMain::sInstance->mFps : 30.0f;
-    if (fps > 0.0f)
-        mElapsedMs += f64(mDeltaTime) * 1000.0 / f64(fps);
+    // mElapsedMs is the clip's time at the start of this frame; the frame's step is added after.
+    s64 next;
+    if (!mpPlayer->peek(&next) && mpPlayer->ended() && mElapsedMs >= f64(mpPlayer->endTimeMs())) {
+        mpPlayer->rewind();
+        mSoundStarted = false;
+        mStatus = STOPPING;
+        return;
+    }
     startSound();
     // The latest picture that is due; later ones stay with the player. With mPresentationMode
     // set, simply the next one, one a frame.
@@ -288,7 +297,7 @@ void uMovie::showPictures()
         s64 time;
         if (!mpPlayer->peek(&time))
             break; // the decoder lags: the last picture stays up
-        if (mPresentationMode == 0 && f64(time) > mElapsedMs)
+        if (mPresentationMode == 0 && f64(time) > mElapsedMs + kDueSlackMs)
             break;
         if (!mpPlayer->take(mStaging, &time))
             break;
@@ -298,12 +307,9 @@ void uMovie::showPictures()
     }
     if (taken)
         upload();
-    s64 next;
-    if (!mpPlayer->peek(&next) && mpPlayer->ended() && mElapsedMs >= f64(mpPlayer->endTimeMs())) {
-        mpPlayer->rewind();
-        mSoundStarted = false;
-        mStatus = STOPPING;
-    }
+    const f32 fps = sMain::sInstance ? sMain::sInstance->mFps : 30.0f;
+    if (fps > 0.0f && std::isfinite(mDeltaTime) && mDeltaTime > 0.0f)
+        mElapsedMs += f64(mDeltaTime) * 1000.0 / f64(fps);
 }
 
 void uMovie::move()

@@ -63,6 +63,7 @@ public:
     u32 volume() const { return mVolume; }
     void setVolume(u32 volume);
     u32 playerStatus() const;
+    MoviePlayer* player() const { return mpPlayer.get(); }
     // The time the clip has played (ms) and whether a picture is up.
     f64 elapsedMs() const { return mElapsedMs; }
     bool pictureReady() const { return mPictureReady; }
