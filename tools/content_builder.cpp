@@ -1,6 +1,8 @@
 #include "tools/content_builder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "tools/font_writer.h"
 #include "tools/grid_env_writer.h"
 #include "tools/movie_writer.h"
+#include "tools/music_build.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
@@ -20,6 +23,7 @@
 #include "tools/sprite_anim_writer.h"
 #include "tools/sprite_layout_writer.h"
 #include "tools/sound_source_build.h"
+#include "tools/sound_table_build.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +34,7 @@ namespace {
 struct ConvertContext {
     std::string contentRoot;
     ShaderNameRegistry* shaderNames; // shared by every shader file of the build
+    std::string cacheFolder;         // beside the output tree: where slow converters keep what they made
 };
 
 // A source turns into one output file with another suffix.
@@ -149,9 +154,24 @@ bool convertSpriteAnim(const std::string& source, const std::string& base, const
     return true;
 }
 
+bool convertMusic(const std::string& source, const std::string& base, const ConvertContext& context,
+                  std::vector<BuiltFile>& out, std::string& error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<BuiltMusicFile> built;
+    if (!buildMusicScore(source, base, built, error, context.cacheFolder + "/music"))
+        return false;
+    for (BuiltMusicFile& file : built)
+        out.push_back({std::move(file.relative), std::move(file.bytes)});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("content: %s.score.txt made %zu sound files in %.1f s\n", base.c_str(), built.size(), took.count());
+    return true;
+}
+
 const MultiConverter kMultiConverters[] = {
     {".fnt.txt", convertFont},
     {".anm.txt", convertSpriteAnim},
+    {".score.txt", convertMusic},
 };
 
 // Sources that other sources pull in (shader text, the pictures of sprite animations): read
@@ -252,9 +272,10 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
     }
 
     ShaderNameRegistry shaderNames;
-    const ConvertContext context{source.string(), &shaderNames};
+    const ConvertContext context{source.string(), &shaderNames, target.string() + ".cache"};
     std::vector<std::pair<fs::path, const Packer*>> manifests;
     std::set<std::string> pairsDone; // output names of paired sources already converted
+    std::vector<std::string> soundTables;
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
         const Packer* packer = nullptr;
@@ -263,6 +284,16 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
                 packer = &p;
         if (packer) {
             manifests.push_back({file, packer});
+            continue;
+        }
+        if (soundTableOrder(relative) >= 0) { // converted below, once what it names is built
+            soundTables.push_back(relative);
+            fs::create_directories((staging / relative).parent_path(), ec);
+            fs::copy_file(file, staging / relative, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                report.error = relative + ": " + ec.message();
+                return report;
+            }
             continue;
         }
         const PairedConverter* paired = nullptr;
@@ -338,6 +369,26 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
             return report;
         }
         ++report.converted;
+    }
+
+    if (!soundTables.empty()) {
+        std::stable_sort(soundTables.begin(), soundTables.end(), [](const std::string& a, const std::string& b) {
+            return soundTableOrder(a) < soundTableOrder(b);
+        });
+        SoundTableBuilder tables(staging.string());
+        for (const std::string& relative : soundTables) {
+            std::vector<u8> bytes;
+            std::string output, error;
+            if (!tables.build(relative, bytes, output, error)) {
+                report.error = relative + ": " + error;
+                return report;
+            }
+            if (!writeFile(staging / output, bytes)) {
+                report.error = output + ": cannot be written";
+                return report;
+            }
+            ++report.converted;
+        }
     }
 
     for (const auto& [file, packer] : manifests) {
