@@ -46,6 +46,7 @@ void CameraViewport::reset()
     mFogAttenuation = 1.0f;
     mImageRequests.store(0, std::memory_order_relaxed);
     mView = mProjection = mViewProjection = mPrevView = mPrevProjection = mPrevViewProjection = RkMatrix44{};
+    mCameraView = RkMatrix44{};
     for (RkVec4& plane : mPlanes)
         plane = {};
 }
@@ -131,7 +132,7 @@ bool CameraViewport::drawable(u32 renderWidth, u32 renderHeight) const
     return mActive && camera() && !isEmpty(drawRegion(renderWidth, renderHeight));
 }
 
-void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause)
+void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause, f32 viewBlur)
 {
     uCamera* cam = camera();
     if (!cam)
@@ -140,11 +141,12 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
     if ((mAttr & ATTR_FIT_ASPECT) && !isEmpty(region))
         cam->mAspect = f32(region.width()) / f32(region.height());
     if (!pause) {
-        mPrevView = mView;
+        mPrevView = mCameraView;
         mPrevProjection = mProjection;
-        mPrevViewProjection = mViewProjection;
+        mPrevViewProjection = mPrevView * mPrevProjection;
     }
-    mView = cam->viewMatrix();
+    mCameraView = cam->viewMatrix();
+    mView = viewBlur > 0.0f ? rkBlendViews(mCameraView, mPrevView, viewBlur) : mCameraView;
     mProjection = cam->projectionMatrix();
     if (!isEmpty(region) && (subPixelX != 0 || subPixelY != 0)) {
         // A shift of whole clip-space units times w (= -z in camera space): x to the right,
@@ -157,6 +159,9 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
     const cUnitHandle source = cam->handle();
     if (!(source == mMatricesOf)) {
         // A camera just taken up has no earlier frame: it does not blur from the old one.
+        mView = mCameraView;
+        mViewProjection = mView * mProjection;
+        rkFrustumPlanes(mViewProjection, mPlanes);
         mPrevView = mView;
         mPrevProjection = mProjection;
         mPrevViewProjection = mViewProjection;

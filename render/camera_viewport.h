@@ -61,8 +61,9 @@ public:
 
     // The frame update: the camera's aspect from the region (ATTR_FIT_ASPECT), the previous
     // matrices from the current ones (unless `pause`), then this frame's matrices and planes. A
-    // sub-pixel offset (pixels, +y down) shifts the projection.
-    void update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause);
+    // sub-pixel offset (pixels, +y down) shifts the projection; `viewBlur` above 0 draws the view
+    // that far back in time (frames), between this frame's camera and the previous one.
+    void update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause, f32 viewBlur = 0.0f);
     const RkMatrix44& view() const { return mView; }
     const RkMatrix44& projection() const { return mProjection; }
     const RkMatrix44& viewProjection() const { return mViewProjection; }
@@ -112,6 +113,7 @@ private:
     rRenderTargetTexture* mpRenderTarget = nullptr;
     cUnitHandle mMatricesOf; // the camera this frame's matrices came from
     RkMatrix44 mView, mProjection, mViewProjection;
+    RkMatrix44 mCameraView; // this frame's camera, before any shift back in time
     RkMatrix44 mPrevView, mPrevProjection, mPrevViewProjection;
     RkVec4 mPlanes[6];
     std::atomic<u64> mImageRequests{0}; // frame << 32 | images

@@ -138,6 +138,13 @@ public:
     const RenderFrameTargets& frameTargets() const { return mTargets; }
     // The quad over the whole target the screen techniques draw with (not ready without a device).
     const RenderScreenQuad& screenQuad() const { return mScreenQuad; }
+    // The frame texture the last replayed frame was copied to the screen from, and which copy of
+    // it (SLI) that frame used; null before the first frame. Read back once the frame has ended.
+    cTrans::Texture* presentedFrameTexture(u32* copy) const
+    {
+        *copy = mSli ? mBuffer ^ 1 : 0;
+        return mShownFrame[mBuffer ^ 1];
+    }
     const RenderModeList& modes() const { return mModes; }
     const std::vector<ShaderLogEntry>& shaderLog() const { return mShaderLog; }
     // The recorders' form of the shader system's technique in `slot`; null while the slot holds
@@ -299,6 +306,7 @@ private:
     u32 mWarmupGeneration = 0; // the shader system's, as last prepared
     bool mReportedNoScreen = false;
     std::vector<RdRect> mBlankRects; // this frame's area no viewport covers
+    cTrans::Texture* mShownFrame[2] = {}; // per recording buffer: the frame texture copied to the screen
 
     // Settings.
     bool mFullScreen = false;

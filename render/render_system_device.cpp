@@ -238,6 +238,7 @@ void sRender::makeDeviceObjects(RdDevice& device)
 void sRender::releaseDeviceObjects()
 {
     mTargets.release();
+    mShownFrame[0] = mShownFrame[1] = nullptr;
     if (mBackBuffer)
         mBackBuffer->release();
     mBackBuffer = nullptr;

@@ -232,6 +232,7 @@ void sRender::recordUnits(u32 scene, const RenderSceneImage* image)
 void sRender::recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
+    mShownFrame[mBuffer] = nullptr;
     if (!t.mpScreenTexture)
         return;
     trans.setPass(PASS_BEGIN);
@@ -251,6 +252,7 @@ void sRender::recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCoun
         // Two frame textures, one per frame, so the previous frame stays readable.
         frame = (mFrameCount & 1) ? t.mpScreenPrevTexture : t.mpScreenTexture;
     }
+    mShownFrame[mBuffer] = frame;
     trans.setPass(PASS_FILTER);
     trans.recordResolve(frame, nullptr, nullptr);
     if (mStoreFrame && t.mpCacheFrameTexture) {
