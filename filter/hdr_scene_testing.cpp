@@ -16,8 +16,11 @@ RK_REGISTER_CLASS(tHdrSet, cUnit)
 
 namespace {
 
+// Normals packed as model vertices hold them: (v + 1) / 2 in unsigned bytes.
 struct Vertex {
-    f32 position[3], normal[3], uv[2];
+    f32 position[3];
+    u8 normal[4];
+    f32 uv[2];
 };
 
 // The 36 corners of a unit cube's 12 triangles, front faces counter-clockwise on screen.
@@ -42,8 +45,9 @@ void cube(Vertex (&out)[36])
             Vertex& x = out[v++];
             for (u32 i = 0; i < 3; ++i) {
                 x.position[i] = 0.5f * (normal[i] + a * u[i] + b * w[i]);
-                x.normal[i] = normal[i];
+                x.normal[i] = u8(std::lround(normal[i] * 127.5f + 127.5f));
             }
+            x.normal[3] = 0;
             x.uv[0] = (a + 1) * 0.5f;
             x.uv[1] = (1 - b) * 0.5f;
         };
@@ -100,6 +104,11 @@ void tHdrSet::build(cTrans::VertexDecl* declaration, bool moving)
         auto* m = new cMaterialStandard();
         EXPECT_TRUE(m->setTechniqueName("tLwMaterialStandard"));
         m->mBaseMapFactor = {color.x, color.y, color.z, 1.0f};
+        // A soft highlight at full strength whatever the angle.
+        m->mSpecularFactor = 0.4f;
+        m->mSpecularPow = 20.0f;
+        m->mFresnelFactor = 0.0f;
+        m->mFresnelBias = 1.0f;
         b.material = m;
         mBoxes.push_back(b);
         return mBoxes.back();
@@ -157,10 +166,8 @@ void tHdrSet::draw(cDrawContext& context)
     const f32 lights[16] = {-1.2f, 2.4f, -1.6f, 0.0f, 0.5f, 0.45f, 0.38f, 1.0f / 11.0f,
                             0.0f, 0.0f, 0.0f, -2.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     const f32 harmonics[28] = {};
-    const f32 specular[4] = {0.4f, 20.0f, 0.0f, 1.0f};
     setParameter(trans, "gLwLightParam", lights, 4);
     setParameter(trans, "gLwSHc", harmonics, 7);
-    setParameter(trans, "gLwSpecularParam", specular, 1);
     trans.setBool(u32(shaders.parameterSlot("gLwLightEnable0")), true);
 
     for (size_t i = 0; i < mBoxes.size(); ++i) {
@@ -175,7 +182,7 @@ void tHdrSet::draw(cDrawContext& context)
             trans.setPriority(1);
             trans.setDrawState(DS_DEFAULT);
             trans.setBlend(BLEND_DEFAULT);
-            trans.setTechnique(render.technique(shaders.findTechnique("tLwMaterialZPass")), 0, 0);
+            trans.setTechnique(render.technique(shaders.findTechnique("tLwMaterialDepthImage")), 0, 0);
             setParameter(trans, "gLwWorld", world, 3);
             trans.draw(geometry, RdPrimitive::TriangleList, first, 12);
         }
@@ -232,8 +239,8 @@ bool HdrStage::make(u32 width, u32 height, u32 hdrMode, HdrScene scene)
     units = std::make_unique<sUnit>();
     cameras = std::make_unique<sCamera>();
     const u32 words[] = {transVertexElement(0, 0, TRANS_VT_FLOAT3, TRANS_VS_POSITION, 0),
-                         transVertexElement(0, 12, TRANS_VT_FLOAT3, TRANS_VS_NORMAL, 0),
-                         transVertexElement(0, 24, TRANS_VT_FLOAT2, TRANS_VS_TEXCOORD, 0), 0};
+                         transVertexElement(0, 12, TRANS_VT_UBYTE4N, TRANS_VS_NORMAL, 0),
+                         transVertexElement(0, 16, TRANS_VT_FLOAT2, TRANS_VS_TEXCOORD, 0), 0};
     declaration = cTrans::VertexDecl::create(render->elements(), words, 4);
     camera = new uFreeCamera();
     camera->mCameraPos = {0.2f, 0.9f, 1.6f};

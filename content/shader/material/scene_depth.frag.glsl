@@ -1,5 +1,5 @@
 #version 450
-// tLwMaterialZPass, pixel stage: the depth image (render/render_scene_image.h), z / w in 24 bits.
+// tLwMaterialDepthImage, pixel stage: the depth image (render/render_scene_image.h), z / w in 24 bits.
 
 void main()
 {

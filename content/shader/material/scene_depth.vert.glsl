@@ -1,5 +1,5 @@
 #version 450
-// tLwMaterialZPass, vertex stage: the position as the standard material places it.
+// tLwMaterialDepthImage, vertex stage: the position as the standard material places it.
 
 #include "shader/material/skinning.glsl"
 
