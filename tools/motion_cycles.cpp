@@ -32,6 +32,9 @@ struct Body {
     {
         ankle[0] = r.bind(rig::FOOT_L);
         ankle[1] = r.bind(rig::FOOT_R);
+        // The elbow's hinge: level and across the forearm, so bending brings the hand forward.
+        const RkVec3 forearm = r.bind(rig::HAND_L) - r.bind(rig::FOREARM_L);
+        elbowAxis = rkLength(forearm) > 1e-6f ? rkNormalize(rkCross(rkNormalize(forearm), {0, 0, 1})) : RkVec3{1, 0, 0};
     }
 
     // Places foot `s` at `local` (in the character's own frame at the root) on the path.
@@ -54,7 +57,7 @@ struct Body {
     {
         add(p, rig::side(rig::UPPERARM_L, s),
             rig::onSide(rig::roll(degrees(raise - 32)) * rig::pitch(degrees(-swing)), s));
-        add(p, rig::side(rig::FOREARM_L, s), rig::onSide(rig::pitch(degrees(-elbow)), s));
+        add(p, rig::side(rig::FOREARM_L, s), rig::onSide(rkQuatAxisAngle(elbowAxis, degrees(elbow)), s));
     }
     // Breathing at `phase` (radians): the chest rises and the shoulders with it.
     void breathe(MotionPose& p, f32 phase) const
@@ -79,6 +82,7 @@ struct Body {
     const MotionRig& rig;
     f32 leg;
     RkVec3 ankle[2];
+    RkVec3 elbowAxis{1, 0, 0};
 };
 
 // A stepping foot's place along one stride: planted for the share `stance` of the cycle (from
@@ -378,6 +382,10 @@ bool makeMotionCycle(const std::string& name, const CycleSettings& s, const Moti
     } else if (name == "bow") {
         out = bow(body, frames(60));
     } else if (const auto it = kDances.find(name); it != kDances.end()) {
+        if (s.frames) {
+            error = "a dance lasts its beats at its tempo: give \"beats\" and \"tempo\" instead of \"frames\"";
+            return false;
+        }
         if (!(s.tempo >= 30 && s.tempo <= 300) || s.beats < 1 || s.beats > 64) {
             error = "a dance takes a tempo of 30 to 300 beats a minute and 1 to 64 beats";
             return false;
