@@ -93,8 +93,20 @@ size_t RkProperty::valueSize() const
 
 void* RkProperty::address() const
 {
-    if (isAccessor() || !p0)
+    if (!p0)
         return nullptr;
+    if (isAccessor()) {
+        // Embedded objects the owner keeps elsewhere (a growable array of them): the getter
+        // gives the object's address.
+        if (type != RK_PT_CLASS)
+            return nullptr;
+        RkObject* object = nullptr;
+        if (!isArray())
+            reinterpret_cast<Getter>(p0)(owner, &object);
+        else if (p4 < count())
+            reinterpret_cast<GetterAt>(p0)(owner, p4, &object);
+        return object;
+    }
     if (!isArray())
         return p0;
     if (p4 >= count())

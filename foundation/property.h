@@ -72,7 +72,8 @@ public:
     // member found by name but of another type is never read or written with the wrong size.
     bool read(void* out, size_t size) const;
     bool write(const void* in, size_t size);
-    // Where the value lives for direct entries (element p4 for arrays); null for accessors.
+    // Where the value lives for direct entries (element p4 for arrays); for accessor entries of
+    // embedded objects ("class"), the object the getter gives; null for other accessors.
     void* address() const;
 
     template <class T> bool get(T& out) const { return read(&out, sizeof(T)); }
@@ -129,6 +130,14 @@ public:
     template <class T> RkProperty* addObject(const char* name, T* member, RkObject* owner, u16 attr = 0)
     {
         return addMember(name, RK_PT_CLASS, attr, owner, static_cast<RkObject*>(member));
+    }
+    // A growable array of embedded objects its owner keeps: `at` gives element i's address (as
+    // an RkObject*), `count` their number, `resize` makes it n (an owner that refuses leaves the
+    // count as it was, and readers then fail).
+    RkProperty* addObjectArray(const char* name, u16 attr, RkObject* owner, RkProperty::GetterAt at,
+                               RkProperty::Counter count, RkProperty::Resizer resize)
+    {
+        return addAccessorArray(name, RK_PT_CLASS, attr, owner, at, count, nullptr, resize);
     }
 
     // Walking order is the order of adding.

@@ -366,15 +366,8 @@ void sPrim::recordBatch(cTrans& trans, const Batch& batch, const TransKeyEntry* 
         const f32 inverse[4] = {1.0f / w, 1.0f / h, w, h};
         if (s.invViewportSize >= 0)
             trans.setFloats(u32(s.invViewportSize), inverse, 1);
-        // Virtual screen to viewport pixels.
-        f32 sx = w / f32(std::max(mScreenSize[0], 1)), sy = h / f32(std::max(mScreenSize[1], 1)), ox = 0, oy = 0;
-        if (mScreenLayout == 1) {
-            const f32 fit = std::min(sx, sy);
-            ox = (w - fit * f32(mScreenSize[0])) * 0.5f;
-            oy = (h - fit * f32(mScreenSize[1])) * 0.5f;
-            sx = sy = fit;
-        }
-        const f32 screen[4] = {sx, sy, ox, oy};
+        const ScreenFit fit = screenFit(w, h);
+        const f32 screen[4] = {fit.scaleX, fit.scaleY, fit.offsetX, fit.offsetY};
         if (s.type0 >= 0)
             trans.setFloats(u32(s.type0), screen, 1);
         if (s.viewZ >= 0 && s.camera[0] >= 0) {
@@ -449,6 +442,20 @@ void sPrim::recordBatch(cTrans& trans, const Batch& batch, const TransKeyEntry* 
                           batch.maxVertex - batch.minVertex + 1, startIndex,
                           batch.indices / (lines ? 2 : 3)))
         ++mDrawPrimitiveNum;
+}
+
+sPrim::ScreenFit sPrim::screenFit(f32 viewportWidth, f32 viewportHeight) const
+{
+    ScreenFit fit;
+    fit.scaleX = viewportWidth / f32(std::max(mScreenSize[0], 1));
+    fit.scaleY = viewportHeight / f32(std::max(mScreenSize[1], 1));
+    if (mScreenLayout == 1) {
+        const f32 scale = std::min(fit.scaleX, fit.scaleY);
+        fit.offsetX = (viewportWidth - scale * f32(mScreenSize[0])) * 0.5f;
+        fit.offsetY = (viewportHeight - scale * f32(mScreenSize[1])) * 0.5f;
+        fit.scaleX = fit.scaleY = scale;
+    }
+    return fit;
 }
 
 void sPrim::addProperties(RkPropertyList& list)

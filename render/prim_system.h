@@ -60,6 +60,13 @@ public:
     void addProperties(RkPropertyList& list) override;
     s32 effectQuality() const { return mEffectQuality; }
 
+    // How the virtual screen lies on a viewport of the given size (mScreenSize laid out by
+    // mScreenLayout): a viewport pixel is a screen pixel times the scale plus the offset.
+    struct ScreenFit {
+        f32 scaleX = 1.0f, scaleY = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
+    };
+    ScreenFit screenFit(f32 viewportWidth, f32 viewportHeight) const;
+
     // "Performance Info": this frame's counts.
     u32 mPrimNum = 0, mDrawPrimitiveNum = 0, mDrawSplitNum = 0, mDepthSplitNum = 0, mStateChangeNum = 0,
         mTextureChangeNum = 0;

@@ -62,16 +62,7 @@ struct PrimBatches : ::testing::Test {
         built.reset();
         sRender::setDriverFactory(nullptr);
     }
-    // Records one frame; the batches are read back before the replay.
-    std::vector<primtest::DrawnBatch> frame()
-    {
-        prim->frameStart();
-        render->beginFrame();
-        render->move();
-        std::vector<primtest::DrawnBatch> batches = primtest::drawnBatches(render->trans(0));
-        render->endFrame();
-        return batches;
-    }
+    std::vector<primtest::DrawnBatch> frame() { return primtest::recordedFrame(*render, *prim); }
     // Sprites with tags n0, n0 + 1, ... at a sort value, in the SCREEN pass by default.
     static void sprites(cTrans& trans, u32 thread, u32 n0, u32 count, u32 sortValue, u32 state = 0, u32 flags = 0,
                         u32 kind = PASS_TRANSPARENT)

@@ -51,14 +51,15 @@ struct ScreenView : RenderViewports {
     }
 };
 
-// A recorded draw of the batcher, with the colours of its primitives' first vertices in the order
-// its indices take them.
+// A recorded draw of the batcher, with the colours and positions of its primitives' first vertices
+// (a quad's top-left corner) in the order its indices take them.
 struct DrawnBatch {
     u32 key = 0;
     u32 blend = 0, drawState = 0;
     RdPrimitive primitive = RdPrimitive::TriangleList;
     u32 primitives = 0;
     std::vector<u32> firstColors; // one per quad or line
+    std::vector<std::pair<f32, f32>> firstPositions;
 };
 
 // The indexed draws recorded into `trans`, in the order they replay.
@@ -87,13 +88,32 @@ inline std::vector<DrawnBatch> drawnBatches(const cTrans& trans)
         const u32 count = record->arguments.indexed.primitiveCount * (lines ? 2 : 3);
         for (u32 i = 0; i < count; i += perPrimitive) {
             const u32 vertex = u32(record->arguments.indexed.baseVertex) + indices[i];
-            u32 color;
-            std::memcpy(&color, vertices + size_t(vertex) * sizeof(PrimVertex) + 12, 4);
-            batch.firstColors.push_back(color);
+            PrimVertex v;
+            std::memcpy(&v, vertices + size_t(vertex) * sizeof(PrimVertex), sizeof v);
+            batch.firstColors.push_back(v.color);
+            batch.firstPositions.push_back({v.position[0], v.position[1]});
         }
         batches.push_back(batch);
     }
     return batches;
+}
+
+// Records one frame as the main loop does (the batcher's frame start first); the batches the
+// first recorder holds are read back before the replay.
+inline std::vector<DrawnBatch> recordedFrame(sRender& render, sPrim& prim)
+{
+    prim.frameStart();
+    render.beginFrame();
+    render.move();
+    std::vector<DrawnBatch> batches = drawnBatches(render.trans(0));
+    render.endFrame();
+    return batches;
+}
+
+inline void runFrames(sRender& render, sPrim& prim, int count)
+{
+    for (int i = 0; i < count; ++i)
+        recordedFrame(render, prim);
 }
 
 // The colour a script gives its n-th primitive on thread t, so batches can be read back.

@@ -273,6 +273,17 @@ cResource* sResource::getResource(const RkClassInfo* type, const char* path, u32
     return result;
 }
 
+cResource* sResource::getResourceIfPresent(const RkClassInfo* type, const char* path)
+{
+    // Already there (an archive may have brought it), else from its file when there is one.
+    if (cResource* found = getResource(type, path, REQ_LOAD | REQ_FIND))
+        return found;
+    char file[1024];
+    if (!getFilePath(type, path, file, sizeof file) || !RkFile::exists(file))
+        return nullptr;
+    return getResource(type, path, REQ_LOAD);
+}
+
 bool sResource::finishForCaller(cResource* resource)
 {
     if (resource->isFinished())

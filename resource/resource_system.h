@@ -74,6 +74,13 @@ public:
     {
         return static_cast<T*>(getResource(&T::sClassInfo, path, flags));
     }
+    // A loaded resource, or null when it does not load or has no file (get() with a missing
+    // file stops the program, as a missing data file does).
+    cResource* getResourceIfPresent(const RkClassInfo* type, const char* path);
+    template <class T> T* getIfPresent(const char* path)
+    {
+        return static_cast<T*>(getResourceIfPresent(&T::sClassInfo, path));
+    }
     cResource* findResource(u64 key);
     void addRef(cResource* resource);
     void release(cResource* resource);

@@ -9,6 +9,7 @@ packages=(
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev
   libvorbis-dev
+  libfluidsynth-dev timgm6mb-soundfont
   libstb-dev
   libmeshoptimizer-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core

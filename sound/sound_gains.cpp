@@ -1,5 +1,6 @@
 #include "sound/sound_gains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -164,8 +165,10 @@ void computeVoiceGains(SoundVoice& v, const SoundGainContext& c)
     std::memset(v.gains, 0, sizeof v.gains);
     std::memset(v.effectGains, 0, sizeof v.effectGains);
     const f32 master = c.masterVolumes && v.category < kCategoryCount ? f32(c.masterVolumes[v.category]) : 127.0f;
-    const f32 e = master / 127.0f * v.envelope.level * v.fadeLevel;
-    const Sends s = {e * f32(v.volume) / 127.0f, e * f32(v.effectSend) / 127.0f, e * f32(v.lowFrequencySend) / 127.0f};
+    const f32 e = master / 127.0f * v.envelope.level;
+    // A stream's fade may lift its volume above the one it started with, never past full scale.
+    auto faded = [&v, e](s32 value) { return e * std::min(f32(value) * v.fadeLevel, 127.0f) / 127.0f; };
+    const Sends s = {faded(v.volume), faded(v.effectSend), faded(v.lowFrequencySend)};
 
     f32 meanDistance = 0.0f;
     u32 heard = 0;

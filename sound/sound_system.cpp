@@ -8,6 +8,7 @@
 #include "sound/sound_curves.h"
 #include "sound/sound_mixer.h"
 #include "sound/sound_output.h"
+#include "sound/sound_request_player.h"
 
 RK_REGISTER_CLASS(sSoundN, cSystem)
 
@@ -49,6 +50,7 @@ void sSoundN::construct(const Options& options)
     setDefaultSpeakerAngles();
     resetDefaults(false);
     registerItems();
+    installRequestHandler(&soundRequestPlayer());
     startThreads();
 }
 

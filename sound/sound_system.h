@@ -111,6 +111,8 @@ public:
     SoundVoice* playSource(const SoundVoiceSetup& setup);
     // Mode 0: stop at once; 1: through the envelope's release.
     void stopVoice(SoundVoice& voice, u8 mode = 0);
+    // Frees a voice now, for a request that takes it over.
+    void freeVoiceNow(SoundVoice& voice) { freeVoice(voice); }
     void pauseVoice(SoundVoice& voice);
     void resumeVoice(SoundVoice& voice);
     // A set-parameter code (sound_parameters.h) on one voice, then clamped.

@@ -2,7 +2,7 @@
 
 void SoundVoice::fadeTo(f32 target, u32 ms, bool stop)
 {
-    fadeTarget = !(target > 0.0f) ? 0.0f : target > 1.0f ? 1.0f : target;
+    fadeTarget = !(target > 0.0f) ? 0.0f : target > kMaxFadeLevel ? kMaxFadeLevel : target;
     fadeRate = ms > 0 ? (fadeTarget - fadeLevel) / f32(ms) : 0.0f;
     if (ms == 0)
         fadeLevel = fadeTarget;

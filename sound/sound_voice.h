@@ -104,7 +104,7 @@ struct SoundVoice : SoundVoiceParameters {
 
     // Stream voices.
     SoundLoop loop;
-    f32 fadeLevel = 1.0f; // multiplies the volume
+    f32 fadeLevel = 1.0f; // multiplies the volume (the gains clamp the product to full scale)
     f32 fadeTarget = 1.0f;
     f32 fadeRate = 0.0f; // per ms
     bool stopAfterFade = false;
@@ -112,8 +112,9 @@ struct SoundVoice : SoundVoiceParameters {
     // Counts as active: playing, paused, starting or waiting on its delay.
     bool active() const { return allocated && (state != STATE_FREE || pending == PENDING_START || delayMs > 0); }
     bool releasing() const { return envelope.releasing(); }
-    // Starts a fade of the volume to `target` (0..1 of the volume) over `ms`; with `stop` the
-    // voice stops when it gets there.
+    // Starts a fade of the volume to `target` (a factor of the volume: 0..1, more to rise above it,
+    // at most kMaxFadeLevel) over `ms`; with `stop` the voice stops when it gets there.
+    static constexpr f32 kMaxFadeLevel = 127.0f;
     void fadeTo(f32 target, u32 ms, bool stop);
 };
 

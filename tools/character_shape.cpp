@@ -73,7 +73,7 @@ void ShapeBuilder::parts()
 {
     const f32 crotchY = at("thigh_l").y - 0.04f * u;
     const RkVec3 neckBase = at("neck");
-    out.parts.push_back({CharacterPart::TORSO, 0, {0, crotchY, 0}, neckBase, 0.13f * u * B});
+    out.parts.push_back({CharacterPart::TORSO, 0, {0, crotchY, 0}, neckBase, 0.1f * u * B});
     out.parts.push_back({CharacterPart::HEAD, 0, neckBase, j("head").tip, 0.08f * hs});
     for (int side = 0; side < 2; ++side) {
         const char* sfx = side ? "_r" : "_l";
@@ -82,12 +82,12 @@ void ShapeBuilder::parts()
         const RkVec3 shoulder = s.joints[size_t(s.find(name("upperarm")))].position;
         const RkVec3 wrist = s.joints[size_t(s.find(name("hand")))].position;
         const RkVec3 fingers = s.joints[size_t(s.find(name("middle3")))].tip;
-        out.parts.push_back({CharacterPart::ARM, sign, shoulder, wrist, 0.045f * u * B});
+        out.parts.push_back({CharacterPart::ARM, sign, shoulder, wrist, 0.032f * u * B});
         out.parts.push_back({CharacterPart::HAND, sign, wrist, fingers, 0.03f * u});
         const RkVec3 hip = s.joints[size_t(s.find(name("thigh")))].position;
         const RkVec3 ankle = s.joints[size_t(s.find(name("foot")))].position;
         const RkVec3 toe = s.joints[size_t(s.find(name("toe")))].tip;
-        out.parts.push_back({CharacterPart::LEG, sign, hip, ankle, 0.07f * u * B});
+        out.parts.push_back({CharacterPart::LEG, sign, hip, ankle, 0.05f * u * B});
         out.parts.push_back({CharacterPart::FOOT, sign, ankle + RkVec3{0, -0.02f * u, -0.05f * u}, toe, 0.035f * u});
     }
 }
@@ -96,32 +96,32 @@ void ShapeBuilder::body()
 {
     const f32 fem = d.female ? 1.0f : 0.0f;
     const RkVec3 pelvis = at("pelvis"), spine = at("spine"), chest = at("chest"), neck = at("neck");
-    const f32 hipW = (0.128f + 0.018f * fem) * u * d.hips * B;
-    const f32 chestW = (0.138f - 0.016f * fem) * u * d.shoulders * B;
+    const f32 hipW = (0.094f + 0.012f * fem) * u * d.hips * B;
+    const f32 chestW = (0.102f - 0.012f * fem) * u * d.shoulders * B;
     // Hips, belly, ribcage, shoulders.
-    ellipsoid(pelvis + RkVec3{0, -0.012f * u, 0}, {hipW, 0.085f * u, 0.092f * u * B}, 0, 0, "pelvis");
-    ellipsoid(spine + RkVec3{0, 0, 0.008f * u}, {(0.112f - 0.008f * fem) * u * B, 0.1f * u, 0.083f * u * B},
+    ellipsoid(pelvis + RkVec3{0, -0.012f * u, 0}, {hipW, 0.085f * u, 0.068f * u * B}, 0, 0, "pelvis");
+    ellipsoid(spine + RkVec3{0, 0, 0.008f * u}, {(0.08f - 0.008f * fem) * u * B, 0.1f * u, 0.06f * u * B},
               0.06f * u, 0, "spine");
-    ellipsoid(chest + RkVec3{0, 0.02f * u, 0.006f * u}, {chestW, 0.108f * u, 0.092f * u * B}, 0.06f * u, 0, "chest");
+    ellipsoid(chest + RkVec3{0, 0.02f * u, 0.006f * u}, {chestW, 0.108f * u, 0.068f * u * B}, 0.06f * u, 0, "chest");
     const RkVec3 shoulderL = at("upperarm_l"), shoulderR = at("upperarm_r");
-    cone(shoulderL + RkVec3{-0.02f * u, -0.005f * u, 0}, 0.048f * u * B, shoulderR + RkVec3{0.02f * u, -0.005f * u, 0},
-         0.048f * u * B, 0.05f * u, 0, "chest");
+    cone(shoulderL + RkVec3{-0.02f * u, -0.005f * u, 0}, 0.036f * u * B, shoulderR + RkVec3{0.02f * u, -0.005f * u, 0},
+         0.036f * u * B, 0.05f * u, 0, "chest");
     // The neck, and the slope from it to the shoulders.
-    cone(neck + RkVec3{0, -0.02f * u, 0}, (0.046f - 0.004f * fem) * u, at("head"), (0.036f - 0.003f * fem) * u,
+    cone(neck + RkVec3{0, -0.02f * u, 0}, (0.034f - 0.004f * fem) * u, at("head"), (0.027f - 0.003f * fem) * u,
          0.03f * u, 0, "neck");
     for (int side = 0; side < 2; ++side) {
         const f32 sx = side ? -1.0f : 1.0f;
-        cone(neck + RkVec3{sx * 0.02f * u, -0.005f * u, -0.012f * u}, 0.03f * u,
-             (side ? shoulderR : shoulderL) + RkVec3{-sx * 0.025f * u, 0.01f * u, -0.01f * u}, 0.035f * u, 0.04f * u, 0,
+        cone(neck + RkVec3{sx * 0.02f * u, -0.005f * u, -0.012f * u}, 0.024f * u,
+             (side ? shoulderR : shoulderL) + RkVec3{-sx * 0.025f * u, 0.01f * u, -0.01f * u}, 0.028f * u, 0.04f * u, 0,
              side ? "clavicle_r" : "clavicle_l");
         // Buttocks, and the chest or breast.
-        ellipsoid(pelvis + RkVec3{sx * 0.058f * u, -0.05f * u, -0.06f * u * B},
-                  RkVec3{0.068f, 0.072f, 0.058f} * (u * (0.95f + 0.1f * fem) * B), 0.04f * u, 0, "pelvis");
+        ellipsoid(pelvis + RkVec3{sx * 0.046f * u, -0.05f * u, -0.045f * u * B},
+                  RkVec3{0.05f, 0.056f, 0.045f} * (u * (0.95f + 0.1f * fem) * B), 0.04f * u, 0, "pelvis");
         if (d.female)
-            ellipsoid(chest + RkVec3{sx * 0.052f * u, -0.022f * u, 0.072f * u * B}, RkVec3{0.05f, 0.045f, 0.042f} * (u * B),
+            ellipsoid(chest + RkVec3{sx * 0.042f * u, -0.022f * u, 0.055f * u * B}, RkVec3{0.042f, 0.038f, 0.036f} * (u * B),
                       0.035f * u, 0, "chest");
         else
-            ellipsoid(chest + RkVec3{sx * 0.06f * u, 0.0f, 0.05f * u * B}, RkVec3{0.065f, 0.06f, 0.045f} * (u * B),
+            ellipsoid(chest + RkVec3{sx * 0.048f * u, 0.0f, 0.042f * u * B}, RkVec3{0.05f, 0.045f, 0.03f} * (u * B),
                       0.04f * u, 0, "chest");
     }
 }
@@ -172,13 +172,13 @@ void ShapeBuilder::arm(int side)
     const f32 fem = d.female ? 0.88f : 1.0f;
     const RkVec3 down = rkNormalize(elbow - shoulder);
     // Deltoid, upper arm with its biceps, elbow, forearm.
-    ellipsoid(shoulder + down * (0.02f * u), RkVec3{0.05f, 0.052f, 0.052f} * (u * B * fem), 0.04f * u, 0, n("upperarm"));
-    cone(shoulder, 0.044f * u * B * fem, elbow, 0.032f * u * B * fem, 0.03f * u, 0, n("upperarm"));
+    ellipsoid(shoulder + down * (0.02f * u), RkVec3{0.036f, 0.04f, 0.036f} * (u * B * fem), 0.04f * u, 0, n("upperarm"));
+    cone(shoulder, 0.03f * u * B * fem, elbow, 0.023f * u * B * fem, 0.03f * u, 0, n("upperarm"));
     add(ShapePrimitive::orientedEllipsoid(rkLerp(shoulder, elbow, 0.5f) + RkVec3{0, 0, 0.008f * u},
-                                          RkVec3{0.036f, 0.07f, 0.036f} * (u * B * fem), down, {0, 0, 1}, 0.03f * u, 0,
+                                          RkVec3{0.027f, 0.06f, 0.027f} * (u * B * fem), down, {0, 0, 1}, 0.03f * u, 0,
                                           tag(n("upperarm"))));
-    cone(elbow, 0.033f * u * B * fem, wrist, 0.022f * u * fem, 0.025f * u, 0, n("forearm"));
-    add(ShapePrimitive::orientedEllipsoid(rkLerp(elbow, wrist, 0.28f), RkVec3{0.036f, 0.075f, 0.032f} * (u * B * fem),
+    cone(elbow, 0.024f * u * B * fem, wrist, 0.017f * u * fem, 0.025f * u, 0, n("forearm"));
+    add(ShapePrimitive::orientedEllipsoid(rkLerp(elbow, wrist, 0.28f), RkVec3{0.027f, 0.065f, 0.023f} * (u * B * fem),
                                           down, {0, 0, 1}, 0.03f * u, 0, tag(n("forearm"))));
 
     // The palm, fingers and thumb.
@@ -207,13 +207,13 @@ void ShapeBuilder::leg(int side)
     const RkVec3 hip = at(n("thigh")), knee = at(n("calf")), ankle = at(n("foot"));
     const RkVec3 toe = at(n("toe")), toeTip = j(n("toe")).tip;
     // Thigh (fuller towards the hip), knee, calf, ankle.
-    cone(hip + RkVec3{sx * 0.005f * u, 0.02f * u, 0}, (0.078f + 0.006f * fem) * u * B, knee, 0.046f * u * B,
+    cone(hip + RkVec3{sx * 0.005f * u, 0.02f * u, 0}, (0.056f + 0.006f * fem) * u * B, knee, 0.035f * u * B,
          0.05f * u, 0, n("thigh"));
-    ellipsoid(rkLerp(hip, knee, 0.35f) + RkVec3{0, 0, 0.018f * u}, RkVec3{0.06f, 0.12f, 0.058f} * (u * B), 0.04f * u,
+    ellipsoid(rkLerp(hip, knee, 0.35f) + RkVec3{0, 0, 0.018f * u}, RkVec3{0.048f, 0.11f, 0.046f} * (u * B), 0.04f * u,
               0, n("thigh"));
-    add(ShapePrimitive::sphere(knee + RkVec3{0, 0, 0.012f * u}, 0.045f * u, 0.03f * u, 0, tag(n("calf"))));
-    cone(knee, 0.044f * u * B, ankle, 0.026f * u, 0.03f * u, 0, n("calf"));
-    ellipsoid(rkLerp(knee, ankle, 0.3f) + RkVec3{0, 0, -0.022f * u}, RkVec3{0.042f, 0.085f, 0.042f} * (u * B),
+    add(ShapePrimitive::sphere(knee + RkVec3{0, 0, 0.008f * u}, 0.034f * u, 0.03f * u, 0, tag(n("calf"))));
+    cone(knee, 0.034f * u * B, ankle, 0.021f * u, 0.03f * u, 0, n("calf"));
+    ellipsoid(rkLerp(knee, ankle, 0.3f) + RkVec3{0, 0, -0.022f * u}, RkVec3{0.033f, 0.08f, 0.032f} * (u * B),
               0.035f * u, 0, n("calf"));
     // The foot: heel, arch and the toes.
     const RkVec3 heel = ankle + RkVec3{0, -0.022f * u, -0.03f * u};
@@ -307,7 +307,9 @@ void ShapeBuilder::piece(const CharacterPiece& p, u32 layer)
         torso = {-1, p.waist * 0.7f};
         leg = {-1, p.length};
     } else if (k == "skirt") {
+        // The thighs too, where they would push through the cone.
         torso = {-1, p.waist * 0.7f};
+        leg = {-1, p.length};
     } else if (k == "boots") {
         leg = {1 - p.length, 2};
         foot = {-1, 2};
@@ -340,7 +342,7 @@ void ShapeBuilder::piece(const CharacterPiece& p, u32 layer)
         const f32 hipY = at("thigh_l").y;
         const f32 legLength = hipY - at("foot_l").y;
         const f32 hemY = hipY - p.length * legLength;
-        const f32 waistR = 0.13f * u * d.hips * B * (d.female ? 1.1f : 1.0f);
+        const f32 waistR = 0.1f * u * d.hips * B * (d.female ? 1.05f : 1.0f);
         ShapePrimitive skirt = ShapePrimitive::roundCone({0, waistY, -0.005f * u}, waistR, {0, hemY, -0.005f * u},
                                                          waistR * p.flare, 0, layer, tag("pelvis"));
         skirt.zScale = 0.75f;

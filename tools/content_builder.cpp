@@ -1,6 +1,8 @@
 #include "tools/content_builder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,15 +11,21 @@
 
 #include "tools/archive_writer.h"
 #include "tools/camera_list_writer.h"
+#include "tools/character_model.h"
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
 #include "tools/grid_env_writer.h"
 #include "tools/motion_source.h"
+#include "tools/prop_model.h"
+#include "tools/music_build.h"
 #include "tools/scheduler_writer.h"
 #include "tools/shader_compiler.h"
 #include "tools/shader_log_writer.h"
 #include "tools/shader_name_registry.h"
+#include "tools/sprite_anim_writer.h"
+#include "tools/sprite_layout_writer.h"
 #include "tools/sound_source_build.h"
+#include "tools/sound_table_build.h"
 #include "tools/texture_source.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +36,7 @@ namespace {
 struct ConvertContext {
     std::string contentRoot;
     ShaderNameRegistry* shaderNames; // shared by every shader file of the build
+    std::string cacheFolder;         // beside the output tree: where slow converters keep what they made
 };
 
 bool readFile(const fs::path& path, std::string& out);
@@ -67,6 +76,10 @@ const Converter kConverters[] = {
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildCameraList(source, out, error);
      }},
+    {".sprmap.xml", ".sprmap",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildSpriteLayout(source, out, error);
+     }},
     {".gel.txt", ".gel",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildGridEnvLight(source, out, error);
@@ -91,6 +104,10 @@ const Converter kConverters[] = {
      [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
          return buildMotionFileSource(source, contentReader(context), out, error);
      }},
+    {".chr.txt", ".mod",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildCharacterFile(source, out, error);
+     }},
 };
 
 // A source that may come as two files of one name, a settings text and the data it describes;
@@ -109,7 +126,8 @@ const PairedConverter kPairedConverters[] = {
     {".envw.txt", ".envw.wav", ".envw", buildOggSoundSource},
 };
 
-// A source that makes several files beside it (a font and its glyph textures).
+// A source that makes several files (a font and its glyph textures, a sprite animation and the
+// texture of its pieces).
 struct BuiltFile {
     std::string relative; // in the output tree
     std::vector<u8> bytes;
@@ -117,18 +135,20 @@ struct BuiltFile {
 struct MultiConverter {
     const char* sourceSuffix;
     // `base`: the source's relative path without its suffix.
-    bool (*convert)(const std::string& source, const std::string& base, std::vector<BuiltFile>& out,
-                    std::string& error);
+    bool (*convert)(const std::string& source, const std::string& base, const ConvertContext& context,
+                    std::vector<BuiltFile>& out, std::string& error);
 };
 
-bool convertFont(const std::string& source, const std::string& base, std::vector<BuiltFile>& out, std::string& error)
+const std::string kNative = "nativePC/";
+
+bool convertFont(const std::string& source, const std::string& base, const ConvertContext&,
+                 std::vector<BuiltFile>& out, std::string& error)
 {
-    const std::string native = "nativePC/";
-    if (base.compare(0, native.size(), native) != 0) {
+    if (base.compare(0, kNative.size(), kNative) != 0) {
         error = "fonts live under nativePC/";
         return false;
     }
-    std::string resourcePath = base.substr(native.size());
+    std::string resourcePath = base.substr(kNative.size());
     std::replace(resourcePath.begin(), resourcePath.end(), '/', '\\');
     FontSource font;
     BuiltFont built;
@@ -140,12 +160,61 @@ bool convertFont(const std::string& source, const std::string& base, std::vector
     return true;
 }
 
+bool convertProp(const std::string& source, const std::string& base, const ConvertContext&,
+                 std::vector<BuiltFile>& out, std::string& error)
+{
+    std::vector<PropFile> files;
+    if (!buildPropFiles(source, base, files, error))
+        return false;
+    for (PropFile& f : files)
+        out.push_back({std::move(f.relative), std::move(f.bytes)});
+    return true;
+}
+
+// The animation beside its source; the texture where its resource path says, under nativePC/.
+bool convertSpriteAnim(const std::string& source, const std::string& base, const ConvertContext& context,
+                       std::vector<BuiltFile>& out, std::string& error)
+{
+    if (base.compare(0, kNative.size(), kNative) != 0) {
+        error = "sprite animations live under nativePC/";
+        return false;
+    }
+    SpriteAnimSource animation;
+    BuiltSpriteAnim built;
+    const std::string folder = (fs::path(context.contentRoot) / base).parent_path().string();
+    if (!parseSpriteAnimSource(source, animation, error) || !buildSpriteAnim(animation, folder, built, error))
+        return false;
+    std::string texture = animation.texturePath;
+    std::replace(texture.begin(), texture.end(), '\\', '/');
+    out.push_back({base + ".anm", std::move(built.animation)});
+    out.push_back({kNative + texture + ".tex", std::move(built.texture)});
+    return true;
+}
+
+bool convertMusic(const std::string& source, const std::string& base, const ConvertContext& context,
+                  std::vector<BuiltFile>& out, std::string& error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<BuiltMusicFile> built;
+    if (!buildMusicScore(source, base, built, error, context.cacheFolder + "/music"))
+        return false;
+    for (BuiltMusicFile& file : built)
+        out.push_back({std::move(file.relative), std::move(file.bytes)});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("content: %s.score.txt made %zu sound files in %.1f s\n", base.c_str(), built.size(), took.count());
+    return true;
+}
+
 const MultiConverter kMultiConverters[] = {
     {".fnt.txt", convertFont},
+    {".anm.txt", convertSpriteAnim},
+    {".score.txt", convertMusic},
+    {".prop.txt", convertProp},
 };
 
-// Sources that other sources pull in (shader text): read where they are, never copied.
-const char* const kIncludedSuffixes[] = {".glsl"};
+// Sources that other sources pull in (shader text, the pictures of sprite animations): read
+// where they are, never copied. A texture's own picture ("*.tex.png") is a paired source.
+const char* const kIncludedSuffixes[] = {".glsl", ".png"};
 
 // Packers make one file out of files already built, so they run after every converter.
 struct Packer {
@@ -241,22 +310,28 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
     }
 
     ShaderNameRegistry shaderNames;
-    const ConvertContext context{source.string(), &shaderNames};
+    const ConvertContext context{source.string(), &shaderNames, target.string() + ".cache"};
     std::vector<std::pair<fs::path, const Packer*>> manifests;
     std::set<std::string> pairsDone; // output names of paired sources already converted
+    std::vector<std::string> soundTables;
     for (const fs::path& file : files) {
         std::string relative = fs::relative(file, source).generic_string();
-        bool included = false;
-        for (const char* suffix : kIncludedSuffixes)
-            included = included || endsWith(relative, suffix);
-        if (included)
-            continue;
         const Packer* packer = nullptr;
         for (const Packer& p : kPackers)
             if (endsWith(relative, p.sourceSuffix))
                 packer = &p;
         if (packer) {
             manifests.push_back({file, packer});
+            continue;
+        }
+        if (soundTableOrder(relative) >= 0) { // converted below, once what it names is built
+            soundTables.push_back(relative);
+            fs::create_directories((staging / relative).parent_path(), ec);
+            fs::copy_file(file, staging / relative, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                report.error = relative + ": " + ec.message();
+                return report;
+            }
             continue;
         }
         const PairedConverter* paired = nullptr;
@@ -267,6 +342,11 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
                     paired = &p;
                     base = relative.substr(0, relative.size() - std::string(suffix).size());
                 }
+        bool included = false;
+        for (const char* suffix : kIncludedSuffixes)
+            included = included || endsWith(relative, suffix);
+        if (included && !paired)
+            continue;
         if (paired) {
             const std::string output = base + paired->outputSuffix;
             if (!pairsDone.insert(output).second)
@@ -284,7 +364,7 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
             std::string text, error;
             std::vector<BuiltFile> built;
             const std::string base = relative.substr(0, relative.size() - std::string(multi->sourceSuffix).size());
-            if (!readFile(file, text) || !multi->convert(text, base, built, error)) {
+            if (!readFile(file, text) || !multi->convert(text, base, context, built, error)) {
                 report.error = relative + ": " + (error.empty() ? "cannot be read" : error);
                 return report;
             }
@@ -327,6 +407,26 @@ ContentBuildReport buildContent(const std::string& contentRoot, const std::strin
             return report;
         }
         ++report.converted;
+    }
+
+    if (!soundTables.empty()) {
+        std::stable_sort(soundTables.begin(), soundTables.end(), [](const std::string& a, const std::string& b) {
+            return soundTableOrder(a) < soundTableOrder(b);
+        });
+        SoundTableBuilder tables(staging.string());
+        for (const std::string& relative : soundTables) {
+            std::vector<u8> bytes;
+            std::string output, error;
+            if (!tables.build(relative, bytes, output, error)) {
+                report.error = relative + ": " + error;
+                return report;
+            }
+            if (!writeFile(staging / output, bytes)) {
+                report.error = output + ": cannot be written";
+                return report;
+            }
+            ++report.converted;
+        }
     }
 
     for (const auto& [file, packer] : manifests) {

@@ -12,5 +12,7 @@ struct ContentBuildReport {
 };
 
 // Writes the tree to `outputRoot` as a whole: it is built beside it and swapped in only when
-// every source converted, so the output never mixes old and new data.
+// every source converted, so the output never mixes old and new data. The music's renderings are
+// kept in "<outputRoot>.cache" and taken from there while score, sound font and builder stay the
+// same (tools/music_build.h).
 ContentBuildReport buildContent(const std::string& contentRoot, const std::string& outputRoot);

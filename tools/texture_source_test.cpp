@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <stb_image_write.h>
-
 #include "foundation/temp_folder_testing.h"
 #include "model/light_harmonics.h"
 #include "render/textures/render_target_texture.h"
@@ -17,26 +15,11 @@
 #include "resource/resource_system.h"
 #include "tools/content_builder.h"
 #include "tools/dxt_test_decoder.h"
+#include "tools/png_testing.h"
 
 namespace {
 
 using namespace textest;
-
-// A PNG of the given size whose texel (x, y) is `rgba(x, y)` (0xAARRGGBB).
-std::string png(u32 width, u32 height, const std::function<u32(u32, u32)>& argb)
-{
-    std::vector<u8> pixels;
-    for (u32 y = 0; y < height; ++y)
-        for (u32 x = 0; x < width; ++x) {
-            const u32 c = argb(x, y);
-            pixels.insert(pixels.end(), {u8(c >> 16), u8(c >> 8), u8(c), u8(c >> 24)});
-        }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size)); },
-        &out, int(width), int(height), 4, pixels.data(), int(width * 4));
-    return out;
-}
 
 // The 32-bit word of an A8R8G8B8 texel: 0xAARRGGBB.
 u32 argbAt(RdTexture* texture, u32 level, u32 x, u32 y, RdCubeFace face = RdCubeFace::PositiveX, u32 z = 0)
@@ -71,7 +54,7 @@ protected:
 TEST_F(TextureSourceTest, PictureBecomesATextureWithItsMipChain)
 {
     const u32 colors[4] = {0xFF0000FF, 0x80FF0000, 0x4000FF00, 0x00FFFFFF};
-    rTexture& t = build("", png(4, 2, [&](u32 x, u32 y) { return colors[(x / 2) + 2 * y] | (x % 2); })); // row 0 on top
+    rTexture& t = build("", pngPicture(4, 2, [&](u32 x, u32 y) { return colors[(x / 2) + 2 * y] | (x % 2); })); // row 0 on top
     EXPECT_EQ(t.format(), RdFormat::A8R8G8B8);
     ASSERT_EQ(t.levelCount(), 3u);
     RdTexture* d = t.deviceTexture();
@@ -86,7 +69,7 @@ TEST_F(TextureSourceTest, PictureBecomesATextureWithItsMipChain)
 
 TEST_F(TextureSourceTest, SettingsChooseFormatLevelsAndShaderValues)
 {
-    const std::string grey = png(6, 6, [](u32 x, u32 y) { return 0xC0000000u | (x * 40 + y) * 0x010101u; });
+    const std::string grey = pngPicture(6, 6, [](u32 x, u32 y) { return 0xC0000000u | (x * 40 + y) * 0x010101u; });
     rTexture& l8 = build("format = L8\nmips = 1\n", grey);
     EXPECT_EQ(l8.levelCount(), 1u);
     EXPECT_EQ(l8.deviceTexture()->levelContents(0)[1 * 8 + 2], 2 * 40 + 1); // rows padded to 8 bytes
@@ -139,21 +122,21 @@ TEST_F(TextureSourceTest, CubeFacesAndVolumeSlicesComeFromTheirPicture)
 {
     const u32 faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
     rTexture& cube = build("kind = cube\nlighting = 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9\n",
-                           png(24, 4, [&](u32 x, u32) { return faces[x / 4]; }));
+                           pngPicture(24, 4, [&](u32 x, u32) { return faces[x / 4]; }));
     EXPECT_EQ(cube.kind(), tex::KIND_CUBE);
     EXPECT_EQ(cube.width(), 4u);
     EXPECT_EQ(cube.lighting()[2], 3.0f);
     for (u32 f = 0; f < 6; ++f)
         EXPECT_EQ(argbAt(cube.deviceTexture(), 2, 0, 0, RdCubeFace(f)), faces[f]) << f;
 
-    rTexture& volume = build("kind = volume\ndepth = 3\nmips = 1\n", png(2, 6, [](u32, u32 y) { return 0xFF000000u | y / 2; }));
+    rTexture& volume = build("kind = volume\ndepth = 3\nmips = 1\n", pngPicture(2, 6, [](u32, u32 y) { return 0xFF000000u | y / 2; }));
     EXPECT_EQ(volume.kind(), tex::KIND_VOLUME);
     EXPECT_EQ(volume.height(), 2u);
     EXPECT_EQ(volume.depth(), 3u);
     for (u32 z = 0; z < 3; ++z)
         EXPECT_EQ(argbAt(volume.deviceTexture(), 0, 1, 1, RdCubeFace::PositiveX, z), 0xFF000000u | z);
 
-    rTexture& line = build("kind = 1d\n", png(8, 1, [](u32 x, u32) { return 0xFF000000u | x; }));
+    rTexture& line = build("kind = 1d\n", pngPicture(8, 1, [](u32 x, u32) { return 0xFF000000u | x; }));
     EXPECT_EQ(line.kind(), tex::KIND_1D);
     EXPECT_EQ(line.levelCount(), 4u);
 }
@@ -179,7 +162,7 @@ TEST_F(TextureSourceTest, SettingsAloneMakeColouredAndNoisePictures)
 
 TEST(TextureSource, ErrorsNameWhatIsWrong)
 {
-    const std::string picture = png(4, 4, [](u32, u32) { return 0xFFFFFFFFu; });
+    const std::string picture = pngPicture(4, 4, [](u32, u32) { return 0xFFFFFFFFu; });
     struct Case {
         const char* settings;
         bool withPicture;
@@ -268,7 +251,7 @@ TEST_F(TextureSourceTest, RenderTargetAndRuntimeSourcesWriteTheirHeaders)
 TEST(TextureSource, ContentBuilderPairsPicturesWithTheirSettings)
 {
     TestTempFolder folder;
-    const std::string picture = png(8, 8, [](u32 x, u32 y) { return 0xFF000000u | x << 8 | y; });
+    const std::string picture = pngPicture(8, 8, [](u32 x, u32 y) { return 0xFF000000u | x << 8 | y; });
     folder.write("content/nativePC/tex/both.tex.png", picture);
     folder.write("content/nativePC/tex/both.tex.txt", "format = DXT1\nmips = 2\n");
     folder.write("content/nativePC/tex/picture.tex.png", picture);

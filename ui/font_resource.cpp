@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "foundation/file.h"
 #include "foundation/stream.h"
 #include "render/textures/texture_resource.h"
 #include "resource/resource_system.h"
@@ -51,18 +50,9 @@ bool rFont::loadTextures()
     if (!resources)
         return true;
     for (size_t i = 0; i < mEntries.size(); ++i) {
-        const char* path = mEntries[i].texturePath.c_str();
-        // Already there (an archive brought it), else from its file; asking for a missing file
-        // would stop the program.
-        rTexture* texture = resources->get<rTexture>(path, sResource::REQ_LOAD | sResource::REQ_FIND);
-        if (!texture) {
-            char file[1024];
-            if (!resources->getFilePath(&rTexture::sClassInfo, path, file, sizeof file) || !RkFile::exists(file))
-                return fail("the glyph texture " + mEntries[i].texturePath + " is missing");
-            texture = resources->get<rTexture>(path, sResource::REQ_LOAD);
-        }
+        rTexture* texture = resources->getIfPresent<rTexture>(mEntries[i].texturePath.c_str());
         if (!texture)
-            return fail("the glyph texture " + mEntries[i].texturePath + " did not load");
+            return fail("the glyph texture " + mEntries[i].texturePath + " is missing or did not load");
         mTextures[i] = texture;
     }
     return true;

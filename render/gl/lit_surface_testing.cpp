@@ -135,11 +135,11 @@ void LitSurface::release(BuiltShaders& built)
     texture = nullptr;
 }
 
-bool LitSurfaceStage::make()
+bool LitSurfaceStage::make(u32 width, u32 height)
 {
     main.frameStep();
     built.make();
-    render = glrender::makeRenderSystem(320, 180);
+    render = glrender::makeRenderSystem(width, height);
     if (!render)
         return false;
     while (!render->startupStep()) {

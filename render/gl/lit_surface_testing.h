@@ -41,9 +41,9 @@ struct LitSurface {
     void release(BuiltShaders& built);
 };
 
-// The engine around a picture of the lit surface: the main system, the built shaders, a 320 x 180
-// render system on llvmpipe past its start-up preparation, and the surface on its device. Units
-// drawing the surface go before the stage does.
+// The engine around a picture of the lit surface: the main system, the built shaders, a render
+// system (320 x 180 unless asked otherwise) on llvmpipe past its start-up preparation, and the
+// surface on its device. Units drawing the surface go before the stage does.
 struct LitSurfaceStage {
     FakeFrameClock clock;
     sMain main{&clock};
@@ -52,6 +52,6 @@ struct LitSurfaceStage {
     LitSurface surface;
 
     // False (with a test failure) when there is no OpenGL device.
-    bool make();
+    bool make(u32 width = 320, u32 height = 180);
     ~LitSurfaceStage();
 };

@@ -125,12 +125,7 @@ TEST(PrimGolden, SpritesAndLinesFromThreeThreadsInOneFrame)
     };
     units->move();
     units->move();
-    for (int i = 0; i < 3; ++i) {
-        prim->frameStart();
-        render->beginFrame();
-        render->move();
-        render->endFrame();
-    }
+    primtest::runFrames(*render, *prim, 3);
     EXPECT_EQ(render->recorderCount(), 3u);
     EXPECT_EQ(prim->mPrimNum, 6u + 9 + 5 + 1 + 12 + 1);
     EXPECT_EQ(prim->mDrawPrimitiveNum, 5u); // tiles, glows, lines, billboards, the fan

@@ -1,0 +1,3 @@
+#include "ui/sprite_layout_testing.h"
+
+RK_REGISTER_CLASS(sprtest::tLayoutUnit, uSprLayout)
