@@ -200,8 +200,9 @@ TEST(MotionPlayback, SolverKindsClaimOnlyJointsTheModelHas)
     EXPECT_EQ(kindOf(1), 2);
     EXPECT_EQ(kindOf(2), 19);
     for (const Motion::Binding& b : unit.motionSlot(0)->bindings()) {
-        if (b.joint == model.jointIndex(1))
+        if (b.joint == model.jointIndex(1)) {
             EXPECT_EQ(b.weight, 0.25f) << "a claimed joint takes its solver's translation weight";
+        }
     }
     unit.move();
     unit.setModel(nullptr);
