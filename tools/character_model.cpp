@@ -249,9 +249,10 @@ bool buildCharacterModel(const CharacterDescription& d, ModelSource& out, std::s
             out.meshes.push_back(std::move(mesh));
         }
     }
-    // Switch levels at 6 and 16 metres.
-    out.lodDistance[0] = 600;
-    out.lodDistance[1] = 1600;
+    // In the camera's depth units (about 1.15 a metre through a 60-degree view): levels switch
+    // at some 6 and 16 metres.
+    out.lodDistance[0] = 7;
+    out.lodDistance[1] = 18;
     return true;
 }
 

@@ -334,9 +334,9 @@ bool buildPropModel(const PropDescription& d, const std::string& resourceBase, M
         }
     }
     out.groups.push_back({0, (lo + hi) * 0.5f});
-    // Rounder levels give way at 15 and 40 metres.
-    out.lodDistance[0] = 1500;
-    out.lodDistance[1] = 4000;
+    // Rounder levels give way at some 15 and 40 metres (depth units, as for characters).
+    out.lodDistance[0] = 17;
+    out.lodDistance[1] = 46;
     return true;
 }
 
