@@ -166,17 +166,18 @@ TEST_F(SettingsFile, TheProgramsSystemsRegisterTheirSettings)
     u32 threads = std::min(sMain::kMaxJobThreads, app.mainObject()->mCPULogicalProcessorNum);
     // Headless: no window, so no full screen; the render and shader systems' items sit with the others.
     std::string renderingThread = app.mainObject()->mCPULogicalProcessorNum >= 2 ? "ON" : "OFF";
-    EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\n[GRAPHICS]\nFPS=OFF\nSLI=OFF\nHDR=MEDIUM\nMSAA=NONE\n"
+    EXPECT_EQ(text(), "[GAME]\nMouseBaseSpeed=2.000000\nLOOP=ON\n[GRAPHICS]\nFPS=OFF\nSLI=OFF\nHDR=MEDIUM\nMSAA=NONE\n"
                       "TextureFilter=ANISOTROPIC4X\nTextureDetail=HIGH\nMotionBlurQuality=LOW\nLighting=HIGH\n"
                       "FilterQuality=HIGH\nEffectQuality=HIGH\nEffectVolume=HIGH\n[DISPLAY]\nResolution=1280x720\nRefreshRate=60Hz\n"
                       "FullScreen=OFF\nVSYNC=OFF\nAdjustAspect=ON\n[SOUNDS]\nSeVoiceNum=128\nReverbQuality=HIGH\n"
-                      "CategoryEQ=ON\n[CPU]\nJobThread=" +
+                      "CategoryEQ=ON\nBGM VOLUME=127\n[CPU]\nJobThread=" +
                           std::to_string(threads) + "\nRenderingThread=" + renderingThread + "\n");
     const char* order[] = {"JobThread",     "RenderingThread", "FPS",           "SLI",          "HDR",
                            "MSAA",          "Resolution",      "RefreshRate",   "FullScreen",   "VSYNC",
                            "AdjustAspect",  "TextureFilter",   "TextureDetail", "MotionBlurQuality",
                            "Lighting",      "FilterQuality",   "MouseBaseSpeed", "EffectQuality", "EffectVolume",
-                           "EffectVolume",  "SeVoiceNum",      "ReverbQuality", "CategoryEQ"};
+                           "EffectVolume",  "SeVoiceNum",      "ReverbQuality", "CategoryEQ",   "LOOP",
+                           "BGM VOLUME"};
     ASSERT_EQ(app.itemCount(), std::size(order));
     for (u32 i = 0; i < std::size(order); ++i)
         EXPECT_STREQ(app.item(i)->key(), order[i]);
@@ -220,6 +221,25 @@ TEST_F(SettingsFile, TheResolutionSettingSizesTheWindow)
         sApp app(&settings);
         EXPECT_EQ(app.mWindowSize, c.size) << c.file;
     }
+}
+
+TEST_F(SettingsFile, TheMenusGameSettingsHoldAfterARestart)
+{
+    {
+        sApp app(&registry);
+        ASSERT_TRUE(app.createMain());
+        app.mainObject()->mpGame->mDemoLoop = false; // as the configuration menu applies them
+        app.mainObject()->mpGame->setBgmVolume(64);
+        EXPECT_TRUE(app.saveSettings());
+    }
+    EXPECT_NE(text().find("LOOP=OFF\n"), std::string::npos) << text();
+    EXPECT_NE(text().find("BGM VOLUME=64\n"), std::string::npos) << text();
+    RkRegistry again;
+    use(again);
+    sApp app(&again);
+    ASSERT_TRUE(app.createMain());
+    EXPECT_FALSE(app.mainObject()->mpGame->mDemoLoop);
+    EXPECT_EQ(app.mainObject()->mpGame->bgmVolume(), 64u);
 }
 
 } // namespace

@@ -17,7 +17,6 @@ RK_REGISTER_CLASS(sPathFinding, cSystem)
 RK_REGISTER_CLASS(sGpuParticle, cSystem)
 RK_REGISTER_CLASS(sVibration, cSystem)
 RK_REGISTER_CLASS(sBenchmark, cSystem)
-RK_REGISTER_CLASS(sGame, cSystem)
 
 bool sBenchmark::registerBenchmark(const char* name, const char* areaClassName, u32 frames)
 {

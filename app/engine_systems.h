@@ -3,7 +3,7 @@
 // keeps its place in the creation, frame and destruction order and offers the hooks the frame
 // calls. The collision, path-finding, GPU particle, vibration and tool systems have no further
 // duties in this program; the two effect systems only keep their "EffectVolume" setting.
-// The others live with their subsystems: input/, render/ (render, shader, camera and primitive
+// The game settings live in app/game_system.h. The others live with their subsystems: input/, render/ (render, shader, camera and primitive
 // systems), resource/, scene/ (unit and area systems), model/ (lights), sound/, ui/ (fonts) and
 // capture/.
 #include <vector>
@@ -84,8 +84,4 @@ class sBenchmark : public cSystem {
 private:
     BenchmarkEntry mEntries[kMaxBenchmarks] = {};
     u32 mCount = 0;
-};
-
-class sGame : public cSystem {
-    QT_SYSTEM_BODY(sGame)
 };

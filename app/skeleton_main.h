@@ -2,6 +2,7 @@
 // The concrete main system: owns the category heaps and every other system, and drives them
 // once per frame in a fixed order.
 #include "app/engine_systems.h"
+#include "app/game_system.h"
 #include "capture/capture_system.h"
 #include "foundation/main_system.h"
 #include "input/keyboard.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_areas.h"
 #include "foundation/fake_frame_clock.h"
 #include "foundation/allocator.h"
 #include "foundation/memory_stream.h"
@@ -96,16 +97,15 @@ TEST_F(SkeletonMain, CreatesRunsAndDeletesSystemsInOrder)
         EXPECT_EQ(RkAllocator::findByName(name), nullptr) << name << " was not deleted";
 }
 
-TEST_F(SkeletonMain, StartUpJumpGoesNowhereWhileThereIsNoTitleArea)
+TEST_F(SkeletonMain, StartUpJumpsToTheTitleOnTheResidentArea)
 {
     FakeFrameClock clock;
-    testing::internal::CaptureStderr();
     sSkeletonMain main(&clock);
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("there is no area class aTitle; the start-up jump goes nowhere"), std::string::npos) << log;
-    EXPECT_EQ(main.mpArea->pendingJump(), nullptr);
+    EXPECT_EQ(main.mpArea->pendingJump(), &aTitle::sClassInfo);
     main.move();
-    EXPECT_EQ(main.mpArea->mAreaPt, 0u);
+    ASSERT_EQ(main.mpArea->mAreaPt, 2u);
+    EXPECT_TRUE(main.mpArea->mpArea[0]->isKindOf(&aGame::sClassInfo));
+    EXPECT_TRUE(main.mpArea->mpArea[1]->isKindOf(&aTitle::sClassInfo));
     EXPECT_EQ(sArea::sInstance, main.mpArea);
     EXPECT_EQ(sUnit::sInstance, main.mpUnit);
 }

@@ -1,12 +1,13 @@
 // Loading a 64 MiB archive (the parallel and the serial way) against inflating the same entries
 // with zlib in one thread, straight from memory.
-#include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
+#include "bench/bench_ratios.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 #include "tools/archive_writer.h"
@@ -22,10 +23,13 @@ public:
     const char* getExtension() const override { return "bblob"; }
     bool load(RkStream& stream) override
     {
-        bytes.resize(size_t(stream.getSize()));
-        return stream.read(bytes.data(), bytes.size()) == bytes.size();
+        // Not zeroed first: inflate writes every byte.
+        size = size_t(stream.getSize());
+        bytes.reset(new u8[size]);
+        return stream.read(bytes.get(), size) == size;
     }
-    std::vector<u8> bytes;
+    std::unique_ptr<u8[]> bytes;
+    size_t size = 0;
 };
 
 struct Fixture {
@@ -86,18 +90,29 @@ void BM_ArchiveSerial(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kEntries * kEntrySize));
 }
 
+// Every entry into one warm buffer, or (fresh) each into memory of its own, kept until the
+// pass ends as loaded resources are: the second pays what committing new memory costs.
 void BM_RawInflate(benchmark::State& state)
 {
     const std::vector<u8>& bytes = fixture().archive;
-    std::vector<u8> out(kEntrySize);
+    const bool fresh = state.range(0) != 0;
+    std::vector<u8> warm(kEntrySize);
+    std::vector<std::unique_ptr<u8[]>> kept(kEntries);
     for (auto _ : state) {
         for (size_t i = 0; i < kEntries; ++i) {
             arc::Record record{};
             arc::decodeRecord(bytes.data() + arc::kHeaderSize + arc::kRecordSize * i, record);
-            uLongf length = uLongf(out.size());
-            uncompress(out.data(), &length, bytes.data() + record.offset, record.compressedSize);
-            benchmark::DoNotOptimize(out.data());
+            u8* out = warm.data();
+            if (fresh) {
+                kept[i].reset(new u8[kEntrySize]);
+                out = kept[i].get();
+            }
+            uLongf length = uLongf(kEntrySize);
+            uncompress(out, &length, bytes.data() + record.offset, record.compressedSize);
+            benchmark::DoNotOptimize(out);
         }
+        for (auto& entry : kept)
+            entry.reset();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kEntries * kEntrySize));
 }
@@ -106,7 +121,19 @@ void BM_RawInflate(benchmark::State& state)
 
 RK_REGISTER_CLASS(rBenchBlob, cResource)
 
-BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInflate)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArchiveSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithRatios(argc, argv,
+                                   {{"parallel loading: share of raw inflate speed", "BM_RawInflate/fresh:0",
+                                     "BM_ArchiveParallel/real_time", BenchRatio::AtLeast, 0.95},
+                                    {"serial loading: share of raw inflate speed", "BM_RawInflate/fresh:0",
+                                     "BM_ArchiveSerial/real_time", BenchRatio::Info},
+                                    {"parallel loading: share of raw inflate into fresh memory",
+                                     "BM_RawInflate/fresh:1", "BM_ArchiveParallel/real_time", BenchRatio::Info},
+                                    {"raw inflate: fresh memory / warm buffer", "BM_RawInflate/fresh:1",
+                                     "BM_RawInflate/fresh:0", BenchRatio::Info}});
+}

@@ -26,7 +26,7 @@ set(QT_LAYERS
   "capture: sound render render/textures render/commands render/shaders render/device scene resource foundation platform"
   "app: capture ui sound model filter render render/materials render/textures render/commands render/shaders render/gl render/null render/device input scene resource foundation platform"
   "harness:"
-  "tools: ui sound model render render/materials render/textures render/commands render/shaders render/gl render/device scene resource foundation platform"
+  "tools: capture ui sound model render render/materials render/textures render/commands render/shaders render/gl render/device scene resource foundation platform"
 )
 
 # qt_layer_split(<entry> <folder-var> <deps-var>): one table entry into its folder and the list

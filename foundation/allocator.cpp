@@ -77,26 +77,9 @@ RkAllocator* RkAllocator::findByName(const char* name)
     return nullptr;
 }
 
-RkAllocator::Guard::Guard(RkAllocator& allocator) : mAllocator(allocator)
+void RkAllocator::usedByForeignThread() const
 {
-    u16 attr = allocator.mAttr;
-    mLocked = (attr & RK_ALLOC_ALWAYS_LOCK) || ((attr & RK_ALLOC_PARALLEL_LOCK) && gRkParallelAllocators.load());
-    if (mLocked)
-        allocator.mLock.lock();
-    else if (platform::currentThreadId() != allocator.mCreatorThread)
-        rkFatal("Allocator \"%s\" was used by another thread without its lock.", allocator.mName);
-}
-
-RkAllocator::Guard::~Guard()
-{
-    if (mLocked)
-        mAllocator.mLock.unlock();
-}
-
-void RkAllocator::noteUsed(s64 delta)
-{
-    mUsedSize = u32(s64(mUsedSize) + delta);
-    mMaxUsedSize = std::max(mMaxUsedSize, mUsedSize);
+    rkFatal("Allocator \"%s\" was used by another thread without its lock.", mName);
 }
 
 RkAllocator* rkCategory(RkCategory category)

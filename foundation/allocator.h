@@ -1,9 +1,13 @@
 #pragma once
 // Named allocators. Each category of use owns one; the tools show their statistics.
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
+#include "foundation/category.h"
+#include "foundation/light_lock.h"
 #include "foundation/object.h"
+#include "platform/thread.h"
 
 enum : u16 {
     RK_ALLOC_ALWAYS_LOCK = 0x02,   // lock around every operation
@@ -47,13 +51,36 @@ public:
 protected:
     RkAllocator(const char* name, u16 type, u16 attr);
 
+    // The calling thread's id, kept per thread so that the unlocked check costs no call.
+    static u32 currentThread()
+    {
+        static constexpr u32 kUnknown = 0;
+        u32 id = tThreadId;
+        return id != kUnknown ? id : (tThreadId = platform::currentThreadId());
+    }
+    [[noreturn]] void usedByForeignThread() const;
+    static inline thread_local u32 tThreadId = 0;
+
     // Takes the allocator's lock when its attributes ask for it. An allocator that is used
     // without its lock must stay on the thread that made it; anything else is a programming
     // error that would corrupt the heap, so it stops the program with the allocator's name.
+    // Inline: it is paid on every allocation and release.
     class Guard {
     public:
-        explicit Guard(RkAllocator& allocator);
-        ~Guard();
+        explicit Guard(RkAllocator& allocator) : mAllocator(allocator)
+        {
+            u16 attr = allocator.mAttr;
+            mLocked = (attr & RK_ALLOC_ALWAYS_LOCK) || ((attr & RK_ALLOC_PARALLEL_LOCK) && gRkParallelAllocators.load());
+            if (mLocked)
+                allocator.mLock.lock();
+            else if (currentThread() != allocator.mCreatorThread)
+                allocator.usedByForeignThread();
+        }
+        ~Guard()
+        {
+            if (mLocked)
+                mAllocator.mLock.unlock();
+        }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
@@ -62,7 +89,12 @@ protected:
         bool mLocked;
     };
 
-    void noteUsed(s64 delta);
+    void noteUsed(s64 delta)
+    {
+        mUsedSize = u32(s64(mUsedSize) + delta);
+        mMaxUsedSize = std::max(mMaxUsedSize, mUsedSize);
+    }
+    void noteReleased(u32 bytes) { mUsedSize -= bytes; }
 
     u32 mUsedSize = 0;
     u32 mMaxUsedSize = 0;
@@ -72,5 +104,5 @@ protected:
     u16 mType;
     u16 mAttr;
     u32 mCreatorThread;
-    std::recursive_mutex mLock;
+    RkLightLock mLock; // never taken twice: no allocator calls another while it holds its lock
 };

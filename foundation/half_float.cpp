@@ -1,6 +1,8 @@
 #include "foundation/half_float.h"
 
 #include <bit>
+#include <cmath>
+#include <limits>
 
 u16 rkFloatToHalf(f32 value)
 {
@@ -29,4 +31,17 @@ u16 rkFloatToHalf(f32 value)
     if (rest > 0x1000 || (rest == 0x1000 && (half & 1)))
         ++half; // may carry into the exponent, which rounds up to the next power (or infinity)
     return u16(sign | half);
+}
+
+f32 rkHalfToFloat(u16 half)
+{
+    const u32 exponent = half >> 10 & 31, mantissa = half & 1023;
+    f32 magnitude;
+    if (exponent == 31)
+        magnitude = mantissa ? std::numeric_limits<f32>::quiet_NaN() : std::numeric_limits<f32>::infinity();
+    else if (exponent == 0)
+        magnitude = std::ldexp(f32(mantissa), -24);
+    else
+        magnitude = std::ldexp(f32(mantissa | 1024), int(exponent) - 25);
+    return (half & 0x8000) ? -magnitude : magnitude;
 }

@@ -1,5 +1,6 @@
 #include "foundation/heap_allocator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -22,10 +23,10 @@ struct RkHeapAllocator::Block {
     u32 counter;
 };
 
-
 RkHeapAllocator::RkHeapAllocator() : RkAllocator("", 0, RK_ALLOC_PARALLEL_LOCK)
 {
     static_assert(sizeof(Block) == kHeaderSize);
+    static_assert(kHeadsOffset + (kListCount + 1) * sizeof(u32) <= kFrontBytes - kHeaderSize);
 }
 
 RK_NO_ASAN RkHeapAllocator::RkHeapAllocator(u16 type, const char* name, u32 regionSize)
@@ -33,26 +34,23 @@ RK_NO_ASAN RkHeapAllocator::RkHeapAllocator(u16 type, const char* name, u32 regi
 {
     regionSize &= ~(kUnit - 1);
     mTotalSize = regionSize;
-    if (type > kMaxType || regionSize < 2 * kHeaderSize || regionSize >= kHeadRef)
+    if (type > kMaxType || regionSize < 2 * kHeaderSize || regionSize > kMaxRegion)
         return;
+    u8* front;
     {
         std::lock_guard<std::mutex> lock(processLock());
-        mBase = static_cast<u8*>(platform::allocateRegion(regionSize));
+        front = static_cast<u8*>(platform::allocateRegion(kFrontBytes + regionSize));
     }
-    if (!mBase)
+    if (!front)
         return;
     mOwnsRegion = true;
+    mBase = front + kFrontBytes;
+    mHeads = reinterpret_cast<u32*>(front + kHeadsOffset);
+    std::fill(mHeads, mHeads + kListCount, kNull);
 
     Block* first = at(0);
     *first = Block{kNull, kNull, kNull, kNull, 2, (regionSize - kHeaderSize) / kUnit, 0, 0, 0};
-    for (u32 i = 0; i < kHeadCount; ++i)
-        *at(kHeadRef + i) = Block{kNull, kNull, kNull, kNull, 0, 0, 0, 0, 0};
-    for (u32 i = 0; i + 1 < kHeadCount; ++i) {
-        at(kHeadRef + i)->nextFree = kHeadRef + i + 1;
-        at(kHeadRef + i + 1)->prevFree = kHeadRef + i;
-    }
-    // The whole region starts out in the last class, whatever its size.
-    insertAfter(at(kHeadRef + kClassCount - 1), first);
+    insertFree(first, listOf(first->freeUnits));
     RK_POISON(mBase, regionSize);
     RK_LEAK_ROOT(mBase, regionSize);
 }
@@ -63,116 +61,139 @@ RkHeapAllocator::~RkHeapAllocator()
         RK_UNPOISON(mBase, mTotalSize); // the addresses may be handed out again by the kernel
         RK_LEAK_UNROOT(mBase, mTotalSize);
         std::lock_guard<std::mutex> lock(processLock());
-        platform::releaseRegion(mBase, mTotalSize);
+        platform::releaseRegion(mBase - kFrontBytes, kFrontBytes + mTotalSize);
     }
 }
 
-RkHeapAllocator::Block* RkHeapAllocator::at(u32 ref) const
+// A head seen as a block: only its nextFree word is ever touched, and that word is the head.
+u32 RkHeapAllocator::headRef(u32 list) const
 {
-    if (ref == kNull)
-        return nullptr;
-    if (ref >= kHeadRef)
-        return reinterpret_cast<Block*>(const_cast<unsigned char*>(mHeadStorage) + (ref - kHeadRef) * kHeaderSize);
-    return reinterpret_cast<Block*>(mBase + ref);
-}
-
-u32 RkHeapAllocator::refOf(const Block* block) const
-{
-    if (!block)
-        return kNull;
-    if (isHead(block))
-        return kHeadRef + u32((reinterpret_cast<const unsigned char*>(block) - mHeadStorage) / kHeaderSize);
-    return u32(reinterpret_cast<const u8*>(block) - mBase);
-}
-
-bool RkHeapAllocator::isHead(const Block* block) const
-{
-    auto p = reinterpret_cast<const unsigned char*>(block);
-    return p >= mHeadStorage && p < mHeadStorage + sizeof mHeadStorage;
+    return refOf(reinterpret_cast<const Block*>(reinterpret_cast<const u8*>(mHeads + list) - offsetof(Block, nextFree)));
 }
 
 RK_NO_ASAN u32 RkHeapAllocator::rawStart(const Block* block) const { return refOf(block) - block->pad; }
 
 u32 RkHeapAllocator::sizeClass(u32 units) { return units < 65536 ? u32(std::bit_width(units)) - 1 : 16; }
 
-bool RkHeapAllocator::owns(const void* p) const
+u32 RkHeapAllocator::listOf(u32 units)
 {
-    auto address = static_cast<const u8*>(p);
-    return mBase && address >= mBase && address < mBase + mTotalSize;
+    u32 top = u32(std::bit_width(units | kSteps)) - 1; // at least kStepBits
+    u32 level = top - (kStepBits - 1) - u32(units < kSteps);
+    return (level << kStepBits) + ((units >> (top - kStepBits)) & (kSteps - 1));
 }
 
-RK_NO_ASAN void RkHeapAllocator::insertAfter(Block* node, Block* block)
+// Lists are numbered in order of size, so the list after a request's own is the first whose
+// every block holds it, unless the request is the smallest size of its own list.
+u32 RkHeapAllocator::firstSizeOf(u32 list)
 {
-    Block* after = at(node->nextFree);
-    block->prevFree = refOf(node);
-    block->nextFree = node->nextFree;
-    node->nextFree = refOf(block);
-    after->prevFree = refOf(block);
+    u32 level = list >> kStepBits;
+    u32 step = list & (kSteps - 1);
+    return level == 0 ? step : (kSteps + step) << (level - 1);
 }
 
-RK_NO_ASAN void RkHeapAllocator::unlinkFree(Block* block)
+bool RkHeapAllocator::owns(const void* p) const { return inRegion(p); }
+
+RK_NO_ASAN inline void RkHeapAllocator::insertFree(Block* block, u32 list)
 {
-    if (block->prevFree == kNull)
-        return;
-    at(block->prevFree)->nextFree = block->nextFree;
+    u32 ref = refOf(block);
+    u32 first = mHeads[list];
+    block->prevFree = headRef(list);
+    block->nextFree = first;
+    at(first)->prevFree = ref;
+    mHeads[list] = ref;
+    mStepMap[list >> kStepBits] |= 1u << (list & (kSteps - 1));
+    mLevelMap |= 1u << (list >> kStepBits);
+}
+
+// Takes a block out of its list; an unlisted block's links both name the scratch header, so it
+// needs no test. A list left empty keeps its bits until a search finds it empty.
+RK_NO_ASAN inline void RkHeapAllocator::unlinkFree(Block* block)
+{
     at(block->nextFree)->prevFree = block->prevFree;
-    block->prevFree = kNull;
-    block->nextFree = kNull;
+    at(block->prevFree)->nextFree = block->nextFree;
 }
 
-RK_NO_ASAN void RkHeapAllocator::insertFree(Block* block)
+inline u32 RkHeapAllocator::markedListFrom(u32 list) const
 {
-    u32 c = sizeClass(block->freeUnits);
-    Block* headC = at(kHeadRef + c);
-    Block* headNext = at(kHeadRef + c + 1);
-    if (c <= 4) {
-        insertAfter(at(headNext->prevFree), block); // end of the class, in order of insertion
-        return;
+    u32 level = list >> kStepBits;
+    u32 steps = mStepMap[level] & (~0u << (list & (kSteps - 1)));
+    if (!steps) {
+        u32 levels = mLevelMap & (~1u << level);
+        if (!levels)
+            return kListCount;
+        level = u32(std::countr_zero(levels));
+        steps = mStepMap[level];
     }
-    // Larger classes stay in ascending address order, so first fit prefers low addresses.
-    Block* node = at(headNext->prevFree);
-    while (node != headC && node > block)
-        node = at(node->prevFree);
-    insertAfter(node, block);
+    return (level << kStepBits) + u32(std::countr_zero(steps));
+}
+
+inline void RkHeapAllocator::unmark(u32 list)
+{
+    u32 level = list >> kStepBits;
+    if (!(mStepMap[level] &= ~(1u << (list & (kSteps - 1)))))
+        mLevelMap &= ~(1u << level);
+}
+
+RK_NO_ASAN inline RkHeapAllocator::Block* RkHeapAllocator::findFree(u32 units)
+{
+    u32 own = listOf(units);
+    if (own >= kListCount)
+        return nullptr; // larger than any region
+    // The first block of the request's own step fits more often than not, and fits closest.
+    Block* first = at(mHeads[own]);
+    if (mHeads[own] != kNull && first->freeUnits >= units)
+        return first;
+    // Every block of a list above the request's step fits. A marked list may have emptied
+    // since; it is unmarked when met, so each emptying costs one more turn at most.
+    for (u32 list = own + u32(units > firstSizeOf(own)); list < kListCount;) {
+        list = markedListFrom(list);
+        if (list == kListCount)
+            break;
+        if (mHeads[list] != kNull)
+            return at(mHeads[list]);
+        unmark(list);
+    }
+    // Nothing larger: another tail of the request's own step may still fit.
+    if (mHeads[own] != kNull)
+        for (u32 ref = first->nextFree; ref != kNull; ref = at(ref)->nextFree)
+            if (at(ref)->freeUnits >= units)
+                return at(ref);
+    return nullptr;
 }
 
 RK_NO_ASAN void* RkHeapAllocator::alloc(size_t size, size_t alignment)
 {
-    if (alignment < kUnit)
+    if (alignment <= kUnit)
         alignment = kUnit;
-    // Requests that could wrap the unit arithmetic or need more padding than the header can
-    // record are refused rather than corrupting the heap.
-    if (!mBase || (alignment & (alignment - 1)) || alignment > kMaxAlignment || size > mTotalSize)
-        return nullptr;
+    else if ((alignment & (alignment - 1)) || alignment > kMaxAlignment)
+        return nullptr; // more padding than the header can record
+    if (!mBase || size > mTotalSize)
+        return nullptr; // also keeps the unit arithmetic from wrapping
     u32 units = u32((size + alignment + kHeaderSize + kUnit - 1) / kUnit);
 
     u8* result;
     {
         Guard guard(*this);
-        Block* end = at(kHeadRef + kClassCount);
-        Block* found = nullptr;
-        for (Block* node = at(at(kHeadRef + sizeClass(units))->nextFree); node != end; node = at(node->nextFree)) {
-            if (!isHead(node) && node->freeUnits >= units) {
-                found = node;
-                break;
-            }
-        }
+        Block* found = findFree(units);
         if (!found)
             return nullptr;
 
-        uintptr_t raw = uintptr_t(mBase) + rawStart(found) + found->usedUnits * kUnit;
+        u32 foundRef = refOf(found);
+        u32 following = found->nextBlock;
+        u32 tail = found->freeUnits - units;
+        uintptr_t raw = uintptr_t(mBase) + (foundRef - found->pad) + found->usedUnits * kUnit;
         uintptr_t header = ((raw + kHeaderSize + alignment - 1) & ~uintptr_t(alignment - 1)) - kHeaderSize;
         Block* block = reinterpret_cast<Block*>(header);
-        Block* following = at(found->nextBlock);
-        *block = Block{refOf(found), found->nextBlock, kNull, kNull, units, found->freeUnits - units,
-                       u16(header - raw), u16(units * kUnit - size), 0};
-        if (following)
-            following->prevBlock = refOf(block);
-        found->nextBlock = refOf(block);
-        found->freeUnits = 0;
+        u32 blockRef = refOf(block);
         unlinkFree(found);
-        if (block->freeUnits)
-            insertFree(block);
+        found->prevFree = kNull;
+        found->nextFree = kNull;
+        found->freeUnits = 0;
+        found->nextBlock = blockRef;
+        *block = Block{foundRef, following, kNull, kNull, units, tail, u16(header - raw), u16(units * kUnit - size), 0};
+        at(following)->prevBlock = blockRef;
+        if (tail)
+            insertFree(block, listOf(tail));
         noteUsed(units * kUnit);
         result = reinterpret_cast<u8*>(header + kHeaderSize);
         RK_UNPOISON(result, size);
@@ -186,32 +207,34 @@ RK_NO_ASAN void RkHeapAllocator::free(void* p)
 {
     if (!p)
         return;
-    if (!owns(p) || (static_cast<u8*>(p) - mBase) < ptrdiff_t(2 * kHeaderSize))
+    if (!inRegion(p) || (static_cast<u8*>(p) - mBase) < ptrdiff_t(2 * kHeaderSize))
         rkFatal("Heap \"%s\" was asked to free %p, which it does not hold.", mName, p);
     Guard guard(*this);
-    Block* block = at(u32(static_cast<u8*>(p) - mBase) - kHeaderSize);
-    if (block->prevBlock == kNull) // released already: it has become part of a free tail
+    Block* block = reinterpret_cast<Block*>(static_cast<u8*>(p) - kHeaderSize);
+    u32 previousRef = block->prevBlock;
+    if (previousRef == kNull) // released already: it has become part of a free tail
         return;
-    noteUsed(-s64(block->usedUnits) * kUnit);
-
-    Block* previous = at(block->prevBlock);
-    Block* following = at(block->nextBlock);
-    u32 raw = rawStart(block);
+    u32 following = block->nextBlock;
     u32 extentUnits = block->usedUnits + block->freeUnits;
-    previous->freeUnits += extentUnits;
-    previous->nextBlock = block->nextBlock;
-    if (following)
-        following->prevBlock = refOf(previous);
+    u32 raw = rawStart(block);
+    noteReleased(block->usedUnits * kUnit);
     unlinkFree(block);
-    unlinkFree(previous);
-    insertFree(previous);
     block->prevBlock = kNull;
+
+    // The whole extent, with its own free tail, becomes the tail of the block in front.
+    Block* previous = at(previousRef);
+    at(following)->prevBlock = previousRef;
+    previous->nextBlock = following;
+    u32 grown = previous->freeUnits + extentUnits;
+    unlinkFree(previous);
+    insertFree(previous, listOf(grown));
+    previous->freeUnits = grown;
     RK_POISON(mBase + raw, size_t(extentUnits) * kUnit);
 }
 
 RK_NO_ASAN size_t RkHeapAllocator::getSize(void* p)
 {
-    if (!p || !owns(p))
+    if (!p || !inRegion(p))
         return 0;
     const Block* block = reinterpret_cast<const Block*>(static_cast<u8*>(p) - kHeaderSize);
     return size_t(block->usedUnits) * kUnit - block->slack;
@@ -222,8 +245,9 @@ RK_NO_ASAN u32 RkHeapAllocator::firstBlockFreeUnits() const { return mBase ? at(
 RK_NO_ASAN u32 RkHeapAllocator::blockCount() const
 {
     u32 count = 0;
-    for (const Block* b = mBase ? at(0) : nullptr; b; b = at(b->nextBlock))
-        ++count;
+    if (mBase)
+        for (u32 ref = 0; ref != kNull; ref = at(ref)->nextBlock)
+            ++count;
     return count;
 }
 
@@ -239,22 +263,22 @@ RK_NO_ASAN bool RkHeapAllocator::checkIntegrity(std::string* why) const
 
     u64 usedBytes = 0;
     u32 listedExpected = 0;
-    const Block* previous = nullptr;
-    for (const Block* b = at(0); b; previous = b, b = at(b->nextBlock)) {
-        u32 offset = refOf(b);
-        if (b->prevBlock != refOf(previous))
-            return fail("block at " + std::to_string(offset) + " has a wrong back link");
-        if (b->pad > offset || (offset - b->pad) % kUnit)
-            return fail("block at " + std::to_string(offset) + " has a bad pad");
+    u32 previousRef = kNull;
+    for (u32 ref = 0; ref != kNull; previousRef = ref, ref = at(ref)->nextBlock) {
+        const Block* b = at(ref);
+        if (b->prevBlock != previousRef)
+            return fail("block at " + std::to_string(ref) + " has a wrong back link");
+        if (b->pad > ref || (ref - b->pad) % kUnit)
+            return fail("block at " + std::to_string(ref) + " has a bad pad");
         u64 end = u64(rawStart(b)) + u64(b->usedUnits + b->freeUnits) * kUnit;
         u64 expectedEnd = b->nextBlock == kNull ? mTotalSize : rawStart(at(b->nextBlock));
-        if (b->nextBlock != kNull && (b->nextBlock <= offset || b->nextBlock >= mTotalSize))
-            return fail("block at " + std::to_string(offset) + " links forward out of order");
+        if (b->nextBlock != kNull && (b->nextBlock <= ref || b->nextBlock >= mTotalSize))
+            return fail("block at " + std::to_string(ref) + " links forward out of order");
         if (end != expectedEnd)
-            return fail("block at " + std::to_string(offset) + " does not end where the next begins");
+            return fail("block at " + std::to_string(ref) + " does not end where the next begins");
         if ((b->freeUnits != 0) != (b->prevFree != kNull))
-            return fail("block at " + std::to_string(offset) + " is listed free wrongly");
-        if (previous)
+            return fail("block at " + std::to_string(ref) + " is listed free wrongly");
+        if (previousRef != kNull)
             usedBytes += u64(b->usedUnits) * kUnit;
         listedExpected += b->freeUnits != 0;
     }
@@ -262,35 +286,28 @@ RK_NO_ASAN bool RkHeapAllocator::checkIntegrity(std::string* why) const
         return fail("used size " + std::to_string(mUsedSize) + " but blocks hold " + std::to_string(usedBytes));
 
     u32 listed = 0;
-    u32 currentClass = 0;
-    const Block* node = at(kHeadRef);
-    const Block* last = nullptr;
-    while (node != at(kHeadRef + kClassCount)) {
-        const Block* next = at(node->nextFree);
-        if (!next || next->prevFree != refOf(node))
-            return fail("free list is broken after class " + std::to_string(currentClass));
-        if (isHead(next)) {
-            u32 index = refOf(next) - kHeadRef;
-            if (index != currentClass + 1)
-                return fail("free list heads out of order");
-            currentClass = index;
-            last = nullptr;
-        } else {
-            u32 c = sizeClass(next->freeUnits);
-            bool untouchedFirst = next == at(0) && currentClass == kClassCount - 1;
-            if (c != currentClass && !untouchedFirst)
-                return fail("block with " + std::to_string(next->freeUnits) + " free units in class " +
-                            std::to_string(currentClass));
-            if (currentClass > 4 && last && last > next)
-                return fail("class " + std::to_string(currentClass) + " is not in address order");
-            last = next;
+    for (u32 list = 0; list < kListCount; ++list) {
+        if (mHeads[list] == kNull)
+            continue; // an empty list may stay marked until a search meets it
+        u32 level = list >> kStepBits;
+        if (!((mStepMap[level] >> (list & (kSteps - 1))) & 1) || !((mLevelMap >> level) & 1))
+            return fail("list " + std::to_string(list) + " holds blocks but is not marked");
+        u32 expectedPrevious = headRef(list);
+        for (u32 ref = mHeads[list]; ref != kNull; ref = at(ref)->nextFree) {
+            if (ref >= mTotalSize || ref % kUnit)
+                return fail("list " + std::to_string(list) + " links outside the blocks");
+            const Block* b = at(ref);
+            if (b->prevFree != expectedPrevious)
+                return fail("list " + std::to_string(list) + " has a wrong back link");
+            if (listOf(b->freeUnits) != list)
+                return fail("block with " + std::to_string(b->freeUnits) + " free units in list " + std::to_string(list));
             if (++listed > listedExpected)
-                return fail("free list holds more blocks than have free space");
+                return fail("free lists hold more blocks than have free space");
+            expectedPrevious = ref;
         }
-        node = next;
     }
     if (listed != listedExpected)
-        return fail("free list misses blocks with free space");
+        return fail("free lists miss blocks with free space");
     return true;
 }
 

@@ -106,20 +106,44 @@ TEST(HeapAllocator, HonoursLargeAlignmentsAndReportsRequestedSize)
     }
 }
 
-TEST(HeapAllocator, LargeClassesPreferTheLowestAddress)
+TEST(HeapAllocator, FreedHolesAreReusedBeforeTheRestOfTheRegion)
 {
     RkHeapAllocator heap(0, "test", kRegion);
     void* a = heap.alloc(2000, 16);
     void* guard1 = heap.alloc(16, 16);
     void* b = heap.alloc(2000, 16);
     void* guard2 = heap.alloc(16, 16);
-    heap.free(b); // a hole of class 7 at a higher address
-    heap.free(a); // and one at a lower address
+    heap.free(b);
+    heap.free(a);
     void* c = heap.alloc(1500, 16);
     EXPECT_EQ(c, a);
     heap.free(c);
     heap.free(guard1);
     heap.free(guard2);
+    expectIntact(heap);
+}
+
+// Free tails of one size step are not all large enough for every request of that step. When
+// the only fitting tail is the second of its step's list and nothing larger is left, the
+// request must still find it; one unit more must fail.
+TEST(HeapAllocator, AFittingTailDeepInItsListIsFound)
+{
+    constexpr u32 kSmall = 8192;
+    RkHeapAllocator heap(0, "test", kSmall);
+    auto bytesFor = [](u32 units) { return size_t(units) * 16 - 63; }; // alloc(bytesFor(n), 16) takes n units
+    void* a = heap.alloc(bytesFor(41), 16);
+    void* guard1 = heap.alloc(bytesFor(4), 16);
+    void* b = heap.alloc(bytesFor(40), 16);
+    void* guard2 = heap.alloc(bytesFor(4), 16);
+    const u32 rest = (kSmall - 32) / 16 - 41 - 4 - 40 - 4;
+    void* filler = heap.alloc(bytesFor(rest), 16);
+    ASSERT_TRUE(a && guard1 && b && guard2 && filler);
+    ASSERT_EQ(heap.alloc(0, 16), nullptr); // the region is full
+    heap.free(a); // a 41-unit tail
+    heap.free(b); // a 40-unit tail, listed in front of it in the same step
+    EXPECT_EQ(heap.alloc(bytesFor(42), 16), nullptr);
+    EXPECT_EQ(heap.alloc(bytesFor(41), 16), a);
+    EXPECT_EQ(heap.alloc(bytesFor(40), 16), b);
     expectIntact(heap);
 }
 

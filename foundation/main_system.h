@@ -109,21 +109,43 @@ private:
     };
     struct ThreadRecord {
         platform::Thread thread;
-        platform::AutoResetEvent start;
-        platform::AutoResetEvent done;
+        platform::AutoResetEvent started;
         void* value = nullptr;
         u32 index = 0;
         bool enabled = true;
         std::atomic<bool> quit{false};
     };
 
+    // The dispatch word: the dispatch's number, its kind, whether it still takes helpers, the
+    // threads it runs on and how many workers are in it. Workers join a dynamic dispatch by
+    // raising the count while it is open and leave by lowering it; the main thread closes it
+    // once every job is handed out and waits only for the workers that joined, so a worker
+    // that wakes late costs nothing. A static dispatch counts its workers in from the start:
+    // each has its own share.
+    static constexpr u64 kDispatchCount = 0xFFFF;
+    static constexpr int kThreadsShift = 16;
+    static constexpr u64 kDispatchClosed = u64(1) << 30;
+    static constexpr u64 kDispatchStatic = u64(1) << 31;
+    static constexpr int kNumberShift = 32;
+    static constexpr size_t kJobsPerHeadsUp = 1024;
+
     void probeProcessor();
     void advanceFrameClock(s64 now);
     s64 readCounter();
     void measureRate(s64 now);
     void startJobThreads();
+    // Runs jobs of the current dispatch on this thread until none are left to hand out.
     void runJobLoop(u32 threadIndex, u32 threadCount);
-    void runJob(const Job& job, u32 threadIndex);
+    void runJobs(u32 begin, u32 end, u32 step, u32 threadIndex);
+    void queueJob(const Job& job);
+    // Workers that sleep look at the dispatch word again (and spin a while before sleeping).
+    void wakeWorkers();
+    // Worker side: waits until the wake count differs from `seen` (or the worker is asked to
+    // quit) and returns it.
+    u32 awaitDispatch(u32 seen, const ThreadRecord& record);
+    void leaveDispatch();
+    // Main side: until every worker in the dispatch has left.
+    void awaitWorkersLeft();
 
     RkSystemPointer<sMain> mGlobal{this};
     RkFrameClock& mClock;
@@ -144,9 +166,13 @@ private:
 
     u32 mMainThreadId;
     std::vector<Job> mJobs;
-    std::atomic<u32> mNextJob{0};
     int mJobMode = 0;
+    u32 mDispatchNumber = 0;
     u32 mActiveJobThreads = 1;
+    // Each on its own cache line: they are written by every thread of a dispatch.
+    alignas(64) std::atomic<u32> mNextJob{0};
+    alignas(64) std::atomic<u64> mDispatch{0};
+    alignas(64) std::atomic<u32> mWake{0}; // raised for every dispatch and heads-up; workers sleep on it
     bool mJobThreadsStarted = false;
     bool mJobThreadsStopped = false;
     std::unique_ptr<ThreadRecord[]> mThreads;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "foundation/fake_frame_clock.h"
@@ -217,6 +218,28 @@ TEST(Jobs, EveryJobRunsExactlyOnce)
                 EXPECT_FALSE(gRkParallelAllocators.load());
             }
         }
+    }
+}
+
+// Dispatches of a few jobs, one right after another, with the kind and the thread count
+// changing between them: workers that wake late, join a later dispatch than the one that woke
+// them, or find it closed must still run every job exactly once and never hang the main thread.
+TEST(Jobs, ShortDispatchesBackToBackRunEveryJobOnce)
+{
+    FakeFrameClock clock;
+    sMain main(&clock);
+    std::mt19937 random(5);
+    std::vector<std::atomic<int>> runs(64);
+    for (int dispatch = 0; dispatch < 3000; ++dispatch) {
+        main.mStaticJobScheduling = random() % 3 == 0;
+        main.mJobThreadNum = 2 + random() % 7;
+        main.frameStep();
+        size_t jobs = 2 + random() % (runs.size() - 1);
+        for (size_t j = 0; j < jobs; ++j)
+            main.addJob([](void* a) { ++*static_cast<std::atomic<int>*>(a); }, &runs[j]);
+        main.dispatchJobs(0);
+        for (size_t j = 0; j < runs.size(); ++j)
+            ASSERT_EQ(runs[j].exchange(0), j < jobs ? 1 : 0) << "dispatch " << dispatch << " job " << j;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/math_quaternion.h"
+
 namespace {
 
 // Lengths of cross products below this (of unit vectors) count as parallel: about 0.0057 degrees.
@@ -47,6 +49,15 @@ RkMatrix44 rkRigidInverse(const RkMatrix44& frame)
     for (int c = 0; c < 3; ++c)
         inverse.m[3][c] = -rkDot(eye, frame.axis(c));
     return inverse;
+}
+
+RkMatrix44 rkBlendViews(const RkMatrix44& from, const RkMatrix44& to, f32 t)
+{
+    const RkMatrix44 a = rkRigidInverse(from), b = rkRigidInverse(to);
+    RkMatrix44 frame = rkQuatToMatrix(rkSlerp(rkQuatFromMatrix(a), rkQuatFromMatrix(b), t));
+    const RkVec3 p = rkLerp(a.translation(), b.translation(), t);
+    frame.m[3][0] = p.x, frame.m[3][1] = p.y, frame.m[3][2] = p.z;
+    return rkRigidInverse(frame);
 }
 
 RkMatrix44 rkLookAt(const RkVec3& eye, const RkVec3& target, const RkVec3& up)

@@ -23,6 +23,10 @@ RkMatrix44 rkLookAtFrame(const RkVec3& eye, const RkVec3& target, const RkVec3& 
 RkMatrix44 rkLookAt(const RkVec3& eye, const RkVec3& target, const RkVec3& up);
 // The inverse of a rigid frame (an orthonormal rotation in rows 0 to 2 and a position in row 3).
 RkMatrix44 rkRigidInverse(const RkMatrix44& frame);
+// The view of a camera moved `t` of the way from where view `from` has it to where view `to`
+// has it: its position along the line between them, its orientation along the shorter arc (t
+// beyond 1 goes on past `to`). Both views must be rigid.
+RkMatrix44 rkBlendViews(const RkMatrix44& from, const RkMatrix44& to, f32 t);
 
 // A perspective projection: y scale 1 / tan(fov / 2) and x scale y scale / aspect for a
 // vertical field of view; with `horizontalFov` the x scale is 1 / tan(fov / 2) and the y scale

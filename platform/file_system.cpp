@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,6 +233,15 @@ bool isDirectory(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool freeDiskSpace(const std::string& path, uint64_t& bytes)
+{
+    struct statvfs fs;
+    if (::statvfs(path.c_str(), &fs) != 0)
+        return false;
+    bytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    return true;
 }
 
 bool makeDirectory(const std::string& path)

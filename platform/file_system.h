@@ -52,6 +52,9 @@ struct FileStatus {
 // Follows symbolic links; a dangling link reports itself. False when nothing is there.
 bool statPath(const std::string& path, FileStatus& status);
 bool isDirectory(const std::string& path);
+// The bytes an unprivileged writer may still put on the file system that holds `path` (a file or
+// a directory). False when the system cannot tell.
+bool freeDiskSpace(const std::string& path, uint64_t& bytes);
 
 // True when the directory was made or already exists as a directory.
 bool makeDirectory(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/main_system.h"
 #include "foundation/property.h"
 #include "render/camera_unit.h"
 #include "render/commands/trans.h"
@@ -31,6 +32,14 @@ void sCamera::setSubPixelOffset(f32 x, f32 y)
     mSubPixelY = std::isfinite(y) ? y : 0.0f;
 }
 
+void sCamera::setCaptureBlur(f32 viewBlur, f32 worldBlur)
+{
+    mViewBlur = std::isfinite(viewBlur) && viewBlur > 0.0f ? viewBlur : 0.0f;
+    mWorldBlur = std::isfinite(worldBlur) && worldBlur > 0.0f ? worldBlur : 0.0f;
+    if (sShader* shaders = sShader::sInstance)
+        shaders->mJointBlend = mWorldBlur;
+}
+
 void sCamera::move()
 {
     sRender* render = sRender::sInstance;
@@ -44,10 +53,13 @@ void sCamera::move()
         x -= 0.5f;
         y += 0.5f;
     }
+    // While the world stands still (paused, or between the world steps of a capture) the
+    // previous matrices stay those of the last step, like the skinning matrices do.
+    const bool still = mPause || (sMain::sInstance && !sMain::sInstance->unitsMove());
     for (Viewport& v : mViewport) {
         v.layout(mRenderWidth, mRenderHeight);
         if (v.mActive)
-            v.update(mRenderWidth, mRenderHeight, x, y, mPause);
+            v.update(mRenderWidth, mRenderHeight, x, y, still, mViewBlur);
     }
     if (sShader* shaders = sShader::sInstance) {
         shaders->mCameraPause = mPause;
@@ -74,6 +86,13 @@ bool sCamera::viewportScreenRegion(u32 index, RdRect* region) const
         return false;
     *region = mViewport[index].drawRegion(mRenderWidth, mRenderHeight);
     return true;
+}
+
+u32 sCamera::viewportImageRequests(u32 index) const
+{
+    if (index >= kViewports || !sRender::sInstance)
+        return 0;
+    return mViewport[index].imageRequests(sRender::sInstance->frameCount());
 }
 
 void sCamera::setupViewport(u32 index, cTrans& trans)

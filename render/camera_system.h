@@ -38,12 +38,20 @@ public:
     // and the fog. The first recorder also records the target, the region as scissor and the
     // clears the viewport asks for, at the start of the scene.
     void setupViewport(u32 index, cTrans& trans);
+    // The scene images asked of the viewport for the render system's current frame.
+    u32 viewportImageRequests(u32 index) const;
     // Whether the viewport draws with distance fog.
     bool fogActive(u32 index) const { return index < kViewports && mViewport[index].fogActive(); }
 
     // A shift of every camera by a part of a pixel for the coming frames (frame capture uses it
     // for anti-aliasing); it adds to the shift of the two-frame anti-aliasing mode.
     void setSubPixelOffset(f32 x, f32 y);
+    // Frame capture's motion blur, for the coming frames: every camera is drawn `viewBlur` frames
+    // back in time (between its last two world steps), and skinned objects `worldBlur` frames
+    // back (the shader system's joint blend). 0 and 0 end it.
+    void setCaptureBlur(f32 viewBlur, f32 worldBlur);
+    f32 viewBlur() const { return mViewBlur; }
+    f32 worldBlur() const { return mWorldBlur; }
     // The render size the viewports were laid out for.
     u32 renderWidth() const { return mRenderWidth; }
     u32 renderHeight() const { return mRenderHeight; }
@@ -55,6 +63,7 @@ public:
 
 private:
     f32 mSubPixelX = 0.0f, mSubPixelY = 0.0f;
+    f32 mViewBlur = 0.0f, mWorldBlur = 0.0f;
     u32 mRenderWidth = 1280, mRenderHeight = 720;
     s32 mFogParamSlot = -1, mFogColorSlot = -1;
 };

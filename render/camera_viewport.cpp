@@ -44,7 +44,9 @@ void CameraViewport::reset()
     mFogPlaneDist = mFogPlaneWidth = 0.0f;
     mFogColor = {0.5f, 0.5f, 0.5f, 1.0f};
     mFogAttenuation = 1.0f;
+    mImageRequests.store(0, std::memory_order_relaxed);
     mView = mProjection = mViewProjection = mPrevView = mPrevProjection = mPrevViewProjection = RkMatrix44{};
+    mCameraView = RkMatrix44{};
     for (RkVec4& plane : mPlanes)
         plane = {};
 }
@@ -130,7 +132,7 @@ bool CameraViewport::drawable(u32 renderWidth, u32 renderHeight) const
     return mActive && camera() && !isEmpty(drawRegion(renderWidth, renderHeight));
 }
 
-void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause)
+void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause, f32 viewBlur)
 {
     uCamera* cam = camera();
     if (!cam)
@@ -139,11 +141,12 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
     if ((mAttr & ATTR_FIT_ASPECT) && !isEmpty(region))
         cam->mAspect = f32(region.width()) / f32(region.height());
     if (!pause) {
-        mPrevView = mView;
+        mPrevView = mCameraView;
         mPrevProjection = mProjection;
-        mPrevViewProjection = mViewProjection;
+        mPrevViewProjection = mPrevView * mPrevProjection;
     }
-    mView = cam->viewMatrix();
+    mCameraView = cam->viewMatrix();
+    mView = viewBlur > 0.0f ? rkBlendViews(mCameraView, mPrevView, viewBlur) : mCameraView;
     mProjection = cam->projectionMatrix();
     if (!isEmpty(region) && (subPixelX != 0 || subPixelY != 0)) {
         // A shift of whole clip-space units times w (= -z in camera space): x to the right,
@@ -156,11 +159,35 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
     const cUnitHandle source = cam->handle();
     if (!(source == mMatricesOf)) {
         // A camera just taken up has no earlier frame: it does not blur from the old one.
+        mView = mCameraView;
+        mViewProjection = mView * mProjection;
+        rkFrustumPlanes(mViewProjection, mPlanes);
         mPrevView = mView;
         mPrevProjection = mProjection;
         mPrevViewProjection = mViewProjection;
         mMatricesOf = source;
     }
+}
+
+f32 CameraViewport::toneMapRange() const
+{
+    return mToneMapType != 0 && std::isfinite(mToneMapRange) && mToneMapRange > 0.0f ? mToneMapRange : 1.0f;
+}
+
+void CameraViewport::requestImages(u32 images, u32 frame)
+{
+    u64 old = mImageRequests.load(std::memory_order_relaxed);
+    for (;;) {
+        const u64 wanted = u64(frame) << 32 | (u32(old >> 32) == frame ? u32(old) | images : images);
+        if (wanted == old || mImageRequests.compare_exchange_weak(old, wanted, std::memory_order_relaxed))
+            return;
+    }
+}
+
+u32 CameraViewport::imageRequests(u32 frame) const
+{
+    const u64 value = mImageRequests.load(std::memory_order_relaxed);
+    return u32(value >> 32) == frame ? u32(value) : 0;
 }
 
 bool CameraViewport::sphereVisible(const RkVec3& centre, f32 radius) const

@@ -2,6 +2,8 @@
 // A viewport of the camera system ("sCamera::Viewport"): a region of the frame, or of a render
 // target, drawn through one camera into one scene of the frame, with its clears, tone-map and fog
 // values, and the camera's matrices of this frame and the one before, kept for motion blur.
+#include <atomic>
+
 #include "foundation/math_matrix.h"
 #include "render/device/device_types.h"
 #include "scene/unit_handle.h"
@@ -59,8 +61,9 @@ public:
 
     // The frame update: the camera's aspect from the region (ATTR_FIT_ASPECT), the previous
     // matrices from the current ones (unless `pause`), then this frame's matrices and planes. A
-    // sub-pixel offset (pixels, +y down) shifts the projection.
-    void update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause);
+    // sub-pixel offset (pixels, +y down) shifts the projection; `viewBlur` above 0 draws the view
+    // that far back in time (frames), between this frame's camera and the previous one.
+    void update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f32 subPixelY, bool pause, f32 viewBlur = 0.0f);
     const RkMatrix44& view() const { return mView; }
     const RkMatrix44& projection() const { return mProjection; }
     const RkMatrix44& viewProjection() const { return mViewProjection; }
@@ -73,6 +76,14 @@ public:
     bool sphereVisible(const RkVec3& centre, f32 radius) const;
     // Linear distance fog is on when its range is not empty.
     bool fogActive() const { return mFogEnd > mFogStart; }
+    // What a stored colour value of 1 stands for while tone mapping is on (mToneMapType not 0);
+    // 1 without tone mapping or for a range that is not a positive number.
+    f32 toneMapRange() const;
+
+    // Scene images (SCENE_IMAGE_* of render/render_scene_image.h) units and filters need in
+    // frame `frame` (the render system's frame count); asked during the moves, from any thread.
+    void requestImages(u32 images, u32 frame);
+    u32 imageRequests(u32 frame) const;
 
     // Published members.
     u8 mNo = 0;
@@ -102,6 +113,8 @@ private:
     rRenderTargetTexture* mpRenderTarget = nullptr;
     cUnitHandle mMatricesOf; // the camera this frame's matrices came from
     RkMatrix44 mView, mProjection, mViewProjection;
+    RkMatrix44 mCameraView; // this frame's camera, before any shift back in time
     RkMatrix44 mPrevView, mPrevProjection, mPrevViewProjection;
     RkVec4 mPlanes[6];
+    std::atomic<u64> mImageRequests{0}; // frame << 32 | images
 };

@@ -33,6 +33,8 @@ void RenderFrameTargets::make(RdDevice& device, TransElementRegistry& registry, 
     mpCacheFrameTexture = cTrans::Texture::createRelative(registry, 0.5f, 1.0f, 1, RdFormat::A8R8G8B8,
                                                  cTrans::Element::FLAG_RENDER_TARGET);
     mpLightMaskTexture = pool.get("sRender", "LightMask", w, h, 1, RdFormat::A8R8G8B8, target);
+    if (s.floatTargets)
+        mpVelocityTexture = pool.get("sRender", "Velocity", w, h, 1, RdFormat::A16B16G16R16F, target);
     if (mpCacheFrameTexture)
         mpCacheFrameTexture->fill(kCacheFill);
 }
@@ -53,4 +55,7 @@ void RenderFrameTargets::release()
     if (mpLightMaskTexture && mPool)
         mPool->release(mpLightMaskTexture, "sRender", "LightMask");
     mpLightMaskTexture = nullptr;
+    if (mpVelocityTexture && mPool)
+        mPool->release(mpVelocityTexture, "sRender", "Velocity");
+    mpVelocityTexture = nullptr;
 }

@@ -11,6 +11,7 @@ struct RenderTargetSettings {
     u32 samples = 0, quality = 0; // of the colour surface
     bool keepPrevious = false;    // DF2X: a second screen texture for the previous frame
     bool sli = false;
+    bool floatTargets = true; // A16B16G16R16F render targets can be made
 };
 
 class RenderFrameTargets {
@@ -27,6 +28,9 @@ public:
     cTrans::Texture* mpScreenQTexture = nullptr;    // W/4 x H/4, HDR format
     cTrans::Texture* mpCacheFrameTexture = nullptr; // W/2 x H, filled with kCacheFill
     cTrans::Texture* mpLightMaskTexture = nullptr;  // from the pool: "sRender", "LightMask"
+    // The scenes' velocity image (render/render_scene_image.h), from the pool: "sRender",
+    // "Velocity"; null when the device draws into no A16B16G16R16F target.
+    cTrans::Texture* mpVelocityTexture = nullptr;
 
     RenderFrameTargets() = default;
     ~RenderFrameTargets() { release(); }

@@ -22,6 +22,7 @@
 #include "render/render_caps.h"
 #include "render/render_host.h"
 #include "render/render_pass.h"
+#include "render/render_scene_image.h"
 #include "render/render_screen_quad.h"
 #include "render/render_thread.h"
 #include "render/render_viewports.h"
@@ -105,6 +106,11 @@ public:
     // A display change for the end of this frame; a size of 0 keeps the current one.
     void requestDisplay(bool fullScreen, u32 width, u32 height);
     bool fullScreen() const { return mFullScreen; }
+    // Full screen as the next display change will make it.
+    bool wantsFullScreen() const { return mWantFullScreen; }
+    // Whether full screen keeps the picture's shape ("AdjustAspect").
+    bool adjustAspect() const { return mAdjustAspect; }
+    void setAdjustAspect(bool on);
     // Where the image lands in the back buffer (the mouse maps window pixels through it).
     const RdRect& presentRect() const { return mPresentRect; }
     u32 renderWidth() const { return u32(mScreenSize.width); }
@@ -130,6 +136,15 @@ public:
     cTrans& trans(u32 index) { return mTrans[index % kRecorders]; }
     u32 recorderCount() const { return mRecorderCount; }
     const RenderFrameTargets& frameTargets() const { return mTargets; }
+    // The quad over the whole target the screen techniques draw with (not ready without a device).
+    const RenderScreenQuad& screenQuad() const { return mScreenQuad; }
+    // The frame texture the last replayed frame was copied to the screen from, and which copy of
+    // it (SLI) that frame used; null before the first frame. Read back once the frame has ended.
+    cTrans::Texture* presentedFrameTexture(u32* copy) const
+    {
+        *copy = mSli ? mBuffer ^ 1 : 0;
+        return mShownFrame[mBuffer ^ 1];
+    }
     const RenderModeList& modes() const { return mModes; }
     const std::vector<ShaderLogEntry>& shaderLog() const { return mShaderLog; }
     // The recorders' form of the shader system's technique in `slot`; null while the slot holds
@@ -214,7 +229,9 @@ private:
     // render_system_frame.cpp
     void recordFrame();
     void recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor);
-    void recordUnits(u32 scene);
+    void recordUnits(u32 scene, const RenderSceneImage* image);
+    bool makeSceneImage(u32 viewport, const RdRect& region, RenderSceneImage* out) const;
+    void recordImageTargets(cTrans& trans, u32 viewport, const RenderSceneImage& image);
     void sortAndMerge();
     void splitMemory();
     void replayFrame();
@@ -289,6 +306,7 @@ private:
     u32 mWarmupGeneration = 0; // the shader system's, as last prepared
     bool mReportedNoScreen = false;
     std::vector<RdRect> mBlankRects; // this frame's area no viewport covers
+    cTrans::Texture* mShownFrame[2] = {}; // per recording buffer: the frame texture copied to the screen
 
     // Settings.
     bool mFullScreen = false;

@@ -217,6 +217,7 @@ void sRender::makeDeviceObjects(RdDevice& device)
     renderMsaaSamples(mMsaaMode, &settings.samples, &settings.quality);
     settings.keepPrevious = mMsaaMode == RENDER_MSAA_DF2X;
     settings.sli = mSli;
+    settings.floatTargets = mCaps.renderTargetFormats & 2;
     mShared.renderSamples = settings.samples;
     mTargets.make(device, *mElements, *mTempPool, settings);
 
@@ -237,6 +238,7 @@ void sRender::makeDeviceObjects(RdDevice& device)
 void sRender::releaseDeviceObjects()
 {
     mTargets.release();
+    mShownFrame[0] = mShownFrame[1] = nullptr;
     if (mBackBuffer)
         mBackBuffer->release();
     mBackBuffer = nullptr;

@@ -104,17 +104,27 @@ void sRender::recordFrame()
 
     RdRect covered[RenderViewports::kViewports];
     u32 coveredCount = 0;
+    const s32 rangeSlot = sShader::sInstance ? sShader::sInstance->parameterSlot(kToneMapRangeParameter) : -1;
     for (u32 v = 0; v < RenderViewports::kViewports; ++v) {
         if (!mViewports->active(v))
             continue;
-        if (mViewports->screenRegion(v, &covered[coveredCount]))
+        RenderSceneImage image;
+        const bool onScreen = mViewports->screenRegion(v, &covered[coveredCount]);
+        const bool hasImage = onScreen && makeSceneImage(v, covered[coveredCount], &image);
+        if (onScreen)
             ++coveredCount;
         u32 scene = mViewports->scene(v) & 7;
         for (u32 r = 0; r < n; ++r) {
             mTrans[r].beginScene(scene, v);
             mViewports->setup(v, mTrans[r]);
+            if (hasImage && image.range != 1.0f && rangeSlot >= 0) {
+                const f32 range[4] = {1.0f / image.range, image.range, 0.0f, 0.0f};
+                mTrans[r].setFloats(u32(rangeSlot), range, 1);
+            }
         }
-        recordUnits(scene);
+        if (hasImage)
+            recordImageTargets(mTrans[0], v, image);
+        recordUnits(scene, hasImage ? &image : nullptr);
         // What the units appended as loose primitives is drawn with the viewport's camera.
         if (sPrim::sInstance)
             sPrim::sInstance->flush(mTrans[0]);
@@ -132,7 +142,58 @@ void sRender::recordFrame()
     mTempPool->compact();
 }
 
-void sRender::recordUnits(u32 scene)
+bool sRender::makeSceneImage(u32 viewport, const RdRect& region, RenderSceneImage* out) const
+{
+    const RenderFrameTargets& t = mTargets;
+    if (!t.mpScreenTexture || !t.mpScreenQTexture)
+        return false;
+    out->color = t.mpScreenTexture;
+    out->quarter = t.mpScreenQTexture;
+    out->depth = t.mpScreenZTexture;
+    out->velocity = t.mpVelocityTexture;
+    out->region = region;
+    out->viewport = viewport;
+    const u32 asked = mViewports->imageRequests(viewport);
+    out->drawn = ((asked & SCENE_IMAGE_DEPTH) && t.mpScreenZTexture ? u32(SCENE_IMAGE_DEPTH) : 0u) |
+                 ((asked & SCENE_IMAGE_VELOCITY) && t.mpVelocityTexture ? u32(SCENE_IMAGE_VELOCITY) : 0u);
+    out->range = mViewports->toneMapRange(viewport);
+    return true;
+}
+
+void sRender::recordImageTargets(cTrans& trans, u32 viewport, const RenderSceneImage& image)
+{
+    if (!image.drawn)
+        return;
+    const u32 all = RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL;
+    cTrans::Target target;
+    trans.setPass(PASS_ZTEXTURE);
+    if (image.drawn & SCENE_IMAGE_DEPTH) {
+        trans.setPriority(0);
+        target.color = image.depth;
+        trans.recordTarget(target);
+        trans.recordScissor(image.region);
+        trans.recordClear(all, 0xFFFFFFFF, 1.0f, 0, &image.region, 1);
+    }
+    if (image.drawn & SCENE_IMAGE_VELOCITY) {
+        trans.setPriority(RenderSceneImage::kVelocityPriority);
+        target.color = image.velocity;
+        trans.recordTarget(target);
+        trans.recordScissor(image.region);
+        trans.recordClear(all, 0x00000000, 1.0f, 0, &image.region, 1);
+    }
+    // Back to the colour surface, whose depth the images' draws may have used (without
+    // multisampling both share one depth surface).
+    trans.setPass(PASS_ZPASS);
+    trans.setPriority(0);
+    trans.recordTarget({});
+    trans.recordScissor(image.region);
+    f32 z = 1.0f;
+    u32 stencil = 0;
+    if (mViewports->depthClear(viewport, &z, &stencil))
+        trans.recordClear(RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, 0, z, stencil, &image.region, 1);
+}
+
+void sRender::recordUnits(u32 scene, const RenderSceneImage* image)
 {
     sUnit* units = sUnit::sInstance;
     if (!units)
@@ -143,7 +204,8 @@ void sRender::recordUnits(u32 scene)
         sRender* self;
         std::vector<cUnit*> units;
         u32 scene, kind, recorders;
-    } recording{this, {}, scene, mTrans[0].sceneKind(), mRecorderCount};
+        const RenderSceneImage* image;
+    } recording{this, {}, scene, mTrans[0].sceneKind(), mRecorderCount, image};
     cDrawContext probe{scene, recording.kind};
     for (sUnit::MoveLine& line : units->mMoveLine) {
         if (!line.mTrans)
@@ -160,6 +222,7 @@ void sRender::recordUnits(u32 scene)
             context.mView = rec->scene;
             context.mModeMask = rec->kind;
             context.mpTrans = &rec->self->mTrans[index];
+            context.mpSceneImage = rec->image;
             for (size_t i = size_t(index); i < rec->units.size(); i += rec->recorders)
                 rec->units[i]->draw(context);
         },
@@ -169,6 +232,7 @@ void sRender::recordUnits(u32 scene)
 void sRender::recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCount, u32 blankColor)
 {
     const RenderFrameTargets& t = mTargets;
+    mShownFrame[mBuffer] = nullptr;
     if (!t.mpScreenTexture)
         return;
     trans.setPass(PASS_BEGIN);
@@ -188,6 +252,7 @@ void sRender::recordScreen(cTrans& trans, const RdRect* covered, u32 coveredCoun
         // Two frame textures, one per frame, so the previous frame stays readable.
         frame = (mFrameCount & 1) ? t.mpScreenPrevTexture : t.mpScreenTexture;
     }
+    mShownFrame[mBuffer] = frame;
     trans.setPass(PASS_FILTER);
     trans.recordResolve(frame, nullptr, nullptr);
     if (mStoreFrame && t.mpCacheFrameTexture) {

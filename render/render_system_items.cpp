@@ -58,6 +58,12 @@ s32 sRender::resolutionItem() const
     return -1; // "Unknown"
 }
 
+void sRender::setAdjustAspect(bool on)
+{
+    mAdjustAspect = on;
+    updatePresentRect();
+}
+
 void sRender::setResolutionItem(s32 index)
 {
     if (index < 0 || u32(index) >= mModes.entryCount)
@@ -158,9 +164,6 @@ void sRender::registerItems()
         this));
     catalogue->addItem(item(
         "AdjustAspect", I::KIND_ON_OFF, I::GROUP_DISPLAY, 0, RK_PT_BOOL, getBool<&sRender::mAdjustAspect>,
-        [](RkObject* o, const void* in) {
-            self(o)->mAdjustAspect = *static_cast<const bool*>(in);
-            self(o)->updatePresentRect();
-        },
+        [](RkObject* o, const void* in) { self(o)->setAdjustAspect(*static_cast<const bool*>(in)); },
         this));
 }

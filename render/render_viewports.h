@@ -21,6 +21,18 @@ public:
     virtual bool screenRegion(u32 index, RdRect* region) const = 0;
     // The colour of the screen no viewport covers (0xAARRGGBB).
     virtual u32 blankColor() const = 0;
+    // The scene images (SCENE_IMAGE_*) asked of a main-screen viewport for this frame.
+    virtual u32 imageRequests(u32) const { return 0; }
+    // What a stored colour value of 1 stands for in the viewport's scene (its tone-map range).
+    virtual f32 toneMapRange(u32) const { return 1.0f; }
+    // The depth and stencil values the viewport's scene starts with; false when it keeps what
+    // the depth surface holds.
+    virtual bool depthClear(u32, f32* z, u32* stencil) const
+    {
+        *z = 1.0f;
+        *stencil = 0;
+        return true;
+    }
 };
 
 // The camera system's viewports (none while there is no camera system).

@@ -37,10 +37,14 @@ void sShader::registerQualityItems()
                             rkSetter<&sShader::setTextureFilter>),
              kTextureFilters);
     enumItem(Item::member("TextureDetail", RK_PT_S32, this, &mTextureDetail), kTextureDetails);
-    enumItem(Item::member("MotionBlurQuality", RK_PT_S32, this, &mMotionBlurQuality), kMotionBlurQualities);
+    enumItem(Item::accessor("MotionBlurQuality", RK_PT_S32, this, rkGetter<&sShader::motionBlurQuality>,
+                            rkSetter<&sShader::setMotionBlurQuality>),
+             kMotionBlurQualities);
     enumItem(Item::accessor("Lighting", RK_PT_S32, this, rkGetter<&sShader::lighting>, rkSetter<&sShader::setLighting>),
              kLightingLevels);
-    enumItem(Item::member("FilterQuality", RK_PT_S32, this, &mFilterQuality), kFilterQualities);
+    enumItem(Item::accessor("FilterQuality", RK_PT_S32, this, rkGetter<&sShader::filterQuality>,
+                            rkSetter<&sShader::setFilterQuality>),
+             kFilterQualities);
 }
 
 void sShader::setTextureFilter(s32 filter)
@@ -65,6 +69,18 @@ void sShader::applyTextureFilter()
         state.setMipFilter(u32(mTextureFilter == FILTER_BILINEAR ? RdTextureFilter::Point : RdTextureFilter::Linear));
         state.setMaxAnisotropy(kAnisotropy[mTextureFilter]);
     }
+}
+
+void sShader::setMotionBlurQuality(s32 quality)
+{
+    if (quality >= 0 && quality <= 3)
+        mMotionBlurQuality = quality;
+}
+
+void sShader::setFilterQuality(s32 quality)
+{
+    if (quality == 0 || quality == 1)
+        mFilterQuality = quality;
 }
 
 void sShader::setLighting(s32 level)

@@ -156,9 +156,13 @@ public:
     void setTextureFilter(s32 filter);
     s32 textureDetail() const { return mTextureDetail; }
     s32 motionBlurQuality() const { return mMotionBlurQuality; }
+    // NONE 0 to HIGH 3; other values are ignored.
+    void setMotionBlurQuality(s32 quality);
     s32 lighting() const { return mLighting; }
     void setLighting(s32 level);
     s32 filterQuality() const { return mFilterQuality; }
+    // LOW 0 or HIGH 1; other values are ignored.
+    void setFilterQuality(s32 quality);
     // Per-pixel and simple lights the shaders may use: 1, 2 or 4 by "Lighting".
     u32 lightLimit() const { return mLightLimit; }
     u32 simpleLightLimit() const { return mSimpleLightLimit; }

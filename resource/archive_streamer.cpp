@@ -1,7 +1,6 @@
 #include "resource/archive_streamer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 RK_REGISTER_CLASS(sResource::DecompressStream, RkStream)
@@ -23,11 +22,20 @@ ArchiveStreamer::~ArchiveStreamer()
         mStop = true;
         mCancelled = true;
     }
-    mChanged.notify_all();
+    mArrived.notify_all();
+    mFreed.notify_all();
     for (auto& worker : mWorkers) {
         worker->start.set();
         worker->thread.join();
     }
+}
+
+void ArchiveStreamer::cancel()
+{
+    // The archive is marked cancelled before this: taking the lock orders that with the
+    // reader's look at it, so the reader either sees it or is waiting and wakes now.
+    std::lock_guard<std::mutex> lock(mLock);
+    mFreed.notify_all();
 }
 
 bool ArchiveStreamer::issueRead(RkStream& stream)
@@ -90,45 +98,52 @@ bool ArchiveStreamer::run(rArchive& archive, RkStream& stream, const std::vector
 
     bool inFlight = issueRead(stream);
     bool failed = false;
+    auto ringHasRoom = [&] {
+        u64 unconsumed = mReadPosition > mConsumptionEnd ? mReadPosition - mConsumptionEnd : 0;
+        return mReadPosition < mDataLength && unconsumed < arc::kRingSize - arc::kRingReserve;
+    };
     for (;;) {
         if (inFlight) {
             stream.wait();
-            std::lock_guard<std::mutex> lock(mLock);
-            mReadPosition += arc::kChunkSize;
+            {
+                std::lock_guard<std::mutex> lock(mLock);
+                mReadPosition += arc::kChunkSize;
+            }
+            mArrived.notify_all();
             inFlight = false;
         }
-        mChanged.notify_all();
 
         std::unique_lock<std::mutex> lock(mLock);
-        bool cancelled = archive.state() & cResource::STATE_CANCELLED;
-        bool allDone = advanceLocked(failed);
+        // Until the workers make room in the ring, finish, fail, or the archive is cancelled.
+        bool allDone = false;
+        bool cancelled = false;
+        mFreed.wait(lock, [&] {
+            allDone = advanceLocked(failed);
+            cancelled = archive.state() & cResource::STATE_CANCELLED;
+            return failed || allDone || cancelled || ringHasRoom();
+        });
         if (cancelled && !allDone)
             failed = true;
         if (failed || allDone) {
             // Nobody may wait for data that will never come.
             mCancelled = true;
             lock.unlock();
-            mChanged.notify_all();
+            mArrived.notify_all();
             break;
         }
-        u64 unconsumed = mReadPosition > mConsumptionEnd ? mReadPosition - mConsumptionEnd : 0;
-        if (mReadPosition < mDataLength && unconsumed < arc::kRingSize - arc::kRingReserve) {
-            if (mConsumptionEnd >= mReadPosition + arc::kChunkSize) { // skip data already loaded
-                u64 skip = (mConsumptionEnd - mReadPosition) / arc::kChunkSize * arc::kChunkSize;
-                stream.seek(s64(skip), RkStream::kFromCurrent);
-                mReadPosition += skip;
-            }
-            if (mReadPosition < mDataLength) {
-                lock.unlock();
-                inFlight = issueRead(stream);
-                if (!inFlight) {
-                    failed = true;
-                    error = "the archive file could not be read";
-                }
-                continue;
+        if (mConsumptionEnd >= mReadPosition + arc::kChunkSize) { // skip data already loaded
+            u64 skip = (mConsumptionEnd - mReadPosition) / arc::kChunkSize * arc::kChunkSize;
+            stream.seek(s64(skip), RkStream::kFromCurrent);
+            mReadPosition += skip;
+        }
+        if (mReadPosition < mDataLength) {
+            lock.unlock();
+            inFlight = issueRead(stream);
+            if (!inFlight) {
+                failed = true;
+                error = "the archive file could not be read";
             }
         }
-        mChanged.wait_for(lock, std::chrono::milliseconds(1));
     }
     for (auto& worker : mWorkers)
         worker->done.wait();
@@ -162,7 +177,7 @@ void ArchiveStreamer::workerMain(u32 index)
             u32 claim = mNextClaim;
             Entry& entry = mEntries[claim];
             if (!entry.resource->isReady() && entry.offset >= mReadPosition) {
-                mChanged.wait(lock); // its first bytes have not arrived yet
+                mArrived.wait(lock); // its first bytes have not arrived yet
                 continue;
             }
             ++mNextClaim;
@@ -181,7 +196,7 @@ void ArchiveStreamer::workerMain(u32 index)
             lock.lock();
             entry.consumed = entry.compressedSize;
             entry.done = true;
-            mChanged.notify_all();
+            mFreed.notify_one();
         }
         lock.unlock();
         self.done.set();
@@ -204,14 +219,14 @@ bool sResource::DecompressStream::feedInput()
     ArchiveStreamer::Entry& entry = s.mEntries[mEntry];
     entry.consumed += mChunkInUse;
     mChunkInUse = 0;
-    s.mChanged.notify_all();
+    s.mFreed.notify_one();
     if (entry.consumed >= entry.compressedSize)
         return false;
     u64 position = entry.offset + entry.consumed;
     u64 ringAt = position % arc::kRingSize;
     u32 length = u32(std::min<u64>({u64(entry.compressedSize - entry.consumed), arc::kChunkSize,
                                     arc::kRingSize - ringAt}));
-    s.mChanged.wait(lock, [&] { return s.mReadPosition >= position + length || s.mCancelled; });
+    s.mArrived.wait(lock, [&] { return s.mReadPosition >= position + length || s.mCancelled; });
     if (s.mReadPosition < position + length)
         return false; // cancelled
     mInflater.supply(s.mRing.get() + ringAt, length);

@@ -30,6 +30,9 @@ public:
     ArchiveStreamer(sResource& owner, u32 workers);
     ~ArchiveStreamer(); // stops the workers
 
+    // Wakes a run that waits for the workers, so that it sees its archive cancelled.
+    void cancel();
+
     // Runs on the loader thread. `resources` receives a reference per record.
     bool run(rArchive& archive, RkStream& stream, const std::vector<arc::Record>& records,
              std::vector<cResource*>& resources, std::string& error);
@@ -54,7 +57,10 @@ private:
     bool mStop = false;
 
     std::mutex mLock;
-    std::condition_variable mChanged;
+    // The two sides of the ring: the reader brought data in (or loading ends), and a worker
+    // moved on (consumed data, finished an entry).
+    std::condition_variable mArrived;
+    std::condition_variable mFreed;
     std::unique_ptr<u8[]> mRing;
     std::vector<Entry> mEntries;
     u64 mReadPosition = 0;   // bytes of the data area that have arrived in the ring

@@ -422,6 +422,8 @@ void sResource::stopLoader()
                     r->addState(cResource::STATE_CANCELLED);
     }
     mWork.notify_all();
+    if (mStreamer)
+        mStreamer->cancel(); // an archive being read stops at once
     mLoader.join();
     mStreamer.reset(); // the inflate workers
     {

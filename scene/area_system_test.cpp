@@ -206,7 +206,12 @@ TEST_F(AreaJumps, TreeFollowsWhatEachAreaClassNamesAsItsParent)
     const cAreaTree& tree = areas->tree();
     EXPECT_STREQ(tree.root().mName, "AreaRoot");
     EXPECT_EQ(tree.root().mpClass, &cArea::sClassInfo);
-    EXPECT_EQ(childrenOf(&tree.root()), (Log{"tDeepArea1", "tStray", "tTop"}));
+    // The program's own top areas are there too; the test's are these.
+    Log testTops;
+    for (const std::string& name : childrenOf(&tree.root()))
+        if (name[0] == 't')
+            testTops.push_back(name);
+    EXPECT_EQ(testTops, (Log{"tDeepArea1", "tStray", "tTop"}));
     const sArea::AreaInfo* top = tree.find(&tTop::sClassInfo);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(childrenOf(top), (Log{"tFlaky", "tJumper", "tLeft", "RightArea", "tSlow"}));

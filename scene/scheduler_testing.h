@@ -25,6 +25,7 @@ struct TimelineFixture : ::testing::Test {
     TimelineFixture()
     {
         resources.setRootDirectory(root.path().c_str());
+        main->mpArea->requestJump(nullptr); // no title or menus: the lines hold only the test's units
         for (sUnit::MoveLine& line : units.mMoveLine)
             line.mParallel = false;
     }

@@ -57,6 +57,7 @@ struct ParallelLine : ::testing::Test {
 
     ParallelLine()
     {
+        main.mpArea->requestJump(nullptr); // no title or menus: the lines hold only the test's units
         main.mJobThreadNum = 3; // past the clamp: more threads than this machine may have
         main.mStaticJobScheduling = true; // job j runs on thread j % 3, whatever the load
         tCountingUnit::sMostJobsQueued = 0;

@@ -71,6 +71,7 @@ struct UnitFrames : ::testing::Test {
 
     UnitFrames()
     {
+        main.mpArea->requestJump(nullptr); // no title or menus: the lines hold only the test's units
         for (sUnit::MoveLine& line : units.mMoveLine)
             line.mParallel = false;
         gJournal.take();

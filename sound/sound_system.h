@@ -187,6 +187,12 @@ public:
     u64 blocksRendered() const;
     // The frame time the update uses instead of the main system's rate (0: the main system's).
     void setFixedFrameTime(f32 milliseconds) { mFixedFrameMs = milliseconds; }
+    // Frame capture: while `output` is set, blocks are rendered only by renderBlocks() (neither
+    // the clock nor the device asks for any) and go to `output` instead of the device; null
+    // gives the mixer back to its clock and its output. `output` must have outputChannels()
+    // channels and stay alive until it is taken away again.
+    void divertOutput(SoundOutput* output);
+    bool outputDiverted() const;
     f32 limiterScale() const;
 
     // Published members.
@@ -253,6 +259,7 @@ private:
     RkFrameClock* mpClock = nullptr;
     SoundMixer* mpMixer = nullptr;
     std::unique_ptr<SoundOutput> mpOutput;
+    SoundOutput* mpDiverted = nullptr; // under the mixer lock
     bool mOutputLost = false;
     bool mRecreateOutput = false;
     u32 mChannels = 2;
@@ -272,7 +279,7 @@ private:
     SoundRequestHandler* mpRequestHandler = nullptr;
     SoundJointLocator mJointLocator = nullptr;
 
-    std::mutex mMixerLock;          // mixer parameters and block rendering
+    mutable std::mutex mMixerLock;  // mixer parameters and block rendering
     std::recursive_mutex mStreamingLock; // the streaming pass
     std::mutex mStreamVoiceLock;    // a stream voice's decoder: start, stop and its turn in the pass
     std::mutex mDecodeLock;         // the stream voices' refill requests and filled flags

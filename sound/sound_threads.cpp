@@ -38,8 +38,10 @@ void sSoundN::stopThreads()
 
 bool sSoundN::blockDue(s64 now)
 {
-    if (mOptions.manualPacing)
+    if (mOptions.manualPacing || mpDiverted) {
+        mLastBlockTicks = now; // when the clock takes over again it starts from here
         return false;
+    }
     if (mpOutput && mpOutput->isDevice() && !mOutputLost)
         return mpOutput->queuedFrames() + snd::kBlockFrames <= kQueueFrames;
     // On the clock: a block when more than 4 ms have passed since the last one's time, which then
@@ -57,6 +59,10 @@ bool sSoundN::blockDue(s64 now)
 void sSoundN::renderBlockLocked()
 {
     mpMixer->render(mBlockOut);
+    if (mpDiverted) {
+        mpDiverted->write(mBlockOut, snd::kBlockFrames);
+        return;
+    }
     if (!mpOutput || mOutputLost)
         return;
     if (!mpOutput->write(mBlockOut, snd::kBlockFrames)) {
@@ -98,6 +104,18 @@ void sSoundN::streamingPass()
         std::lock_guard<std::mutex> voice(mStreamVoiceLock);
         mpMixer->streamBuffer(i).service();
     }
+}
+
+void sSoundN::divertOutput(SoundOutput* output)
+{
+    std::lock_guard<std::mutex> lock(mMixerLock);
+    mpDiverted = output;
+}
+
+bool sSoundN::outputDiverted() const
+{
+    std::lock_guard<std::mutex> lock(mMixerLock);
+    return mpDiverted != nullptr;
 }
 
 void sSoundN::renderBlocks(u32 count)

@@ -16,6 +16,7 @@
 #include "tools/font_writer.h"
 #include "tools/grid_env_writer.h"
 #include "tools/motion_source.h"
+#include "tools/movie_writer.h"
 #include "tools/prop_model.h"
 #include "tools/music_build.h"
 #include "tools/scheduler_writer.h"
@@ -107,6 +108,10 @@ const Converter kConverters[] = {
     {".chr.txt", ".mod",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildCharacterFile(source, out, error);
+     }},
+    {".movie.txt", ".movie",
+     [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
+         return buildMovieSource(source, out, error);
      }},
 };
 

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
+#include "foundation/math_hermite_curve.h"
 #include "foundation/memory_stream.h"
 #include "render/textures/render_target_texture.h"
 #include "render/textures/runtime_texture.h"
@@ -23,6 +25,100 @@ bool parseColor(const std::string& text, u32& out)
         return false;
     out = u32(std::strtoul(text.c_str(), &end, 16));
     return *end == 0;
+}
+
+// "x:y" pairs of a curve.
+bool curvePoints(const TextureSettings& s, std::vector<RkCurvePoint>& out, std::string& error)
+{
+    for (const std::string& word : s.words("curve")) {
+        const size_t colon = word.find(':');
+        RkCurvePoint p{};
+        auto number = [](const std::string& text, f32& out) {
+            char* end = nullptr;
+            out = std::strtof(text.c_str(), &end);
+            return !text.empty() && *end == 0 && std::isfinite(out);
+        };
+        const bool ok = colon != std::string::npos && number(word.substr(0, colon), p.x) &&
+                        number(word.substr(colon + 1), p.y);
+        if (!ok) {
+            error = "curve point \"" + word + "\" is not x:y";
+            return false;
+        }
+        if (!out.empty() && !(p.x > out.back().x)) {
+            error = "curve points go from left to right";
+            return false;
+        }
+        out.push_back(p);
+    }
+    if (out.size() < 2) {
+        error = "a curve takes at least two points";
+        return false;
+    }
+    return true;
+}
+
+// The curve's value at every texel: along the width (shape "ramp", the first column at 0, the
+// last at 1) or by the distance from the centre (shape "radial", 1 at the middle of the nearer
+// edge and beyond).
+bool curvePicture(const TextureSettings& s, u32& width, u32& height, std::vector<f32>& values, std::string& error)
+{
+    std::vector<RkCurvePoint> points;
+    if (!s.size(width, height, error) || !curvePoints(s, points, error))
+        return false;
+    if (!width) {
+        error = "a curve needs a size";
+        return false;
+    }
+    const std::string shape = s.has("shape") ? s.text("shape") : "ramp";
+    if (shape != "ramp" && shape != "radial") {
+        error = "shape is ramp or radial, not \"" + shape + "\"";
+        return false;
+    }
+    values.resize(size_t(width) * height);
+    const f32 half = 0.5f * f32(std::min(width, height));
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x) {
+            f32 at;
+            if (shape == "ramp") {
+                at = width > 1 ? f32(x) / f32(width - 1) : 0.0f;
+            } else {
+                const f32 dx = f32(x) + 0.5f - 0.5f * f32(width), dy = f32(y) + 0.5f - 0.5f * f32(height);
+                at = std::min(std::sqrt(dx * dx + dy * dy) / half, 1.0f);
+            }
+            values[size_t(y) * width + x] = rkMonotoneCurve(points.data(), u32(points.size()), at);
+        }
+    return true;
+}
+
+// A float level's bytes (R32F) and the next smaller level, each texel the mean of the 2 x 2 it covers.
+std::vector<u8> floatLevel(const std::vector<f32>& values)
+{
+    std::vector<u8> bytes(values.size() * 4);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+std::vector<f32> halveFloats(const std::vector<f32>& values, u32& width, u32& height)
+{
+    const u32 w = std::max(width / 2, 1u), h = std::max(height / 2, 1u);
+    std::vector<f32> out(size_t(w) * h);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            f32 sum = 0;
+            u32 n = 0;
+            for (u32 dy = 0; dy < 2; ++dy)
+                for (u32 dx = 0; dx < 2; ++dx) {
+                    const u32 sx = x * 2 + dx, sy = y * 2 + dy;
+                    if (sx < width && sy < height) {
+                        sum += values[size_t(sy) * width + sx];
+                        ++n;
+                    }
+                }
+            out[size_t(y) * w + x] = sum / f32(n);
+        }
+    width = w;
+    height = h;
+    return out;
 }
 
 // A picture of `faces` faces (or one volume) made from the settings' colour or noise.
@@ -109,7 +205,9 @@ bool buildTextureSource(const std::string& settings, const std::string& picture,
                         std::string& error)
 {
     TextureSettings s;
-    if (!s.parse(settings, {"format", "mips", "kind", "depth", "encode", "range", "lighting", "size", "color", "noise"},
+    if (!s.parse(settings,
+                 {"format", "mips", "kind", "depth", "encode", "range", "lighting", "size", "color", "noise", "curve",
+                  "shape"},
                  error))
         return false;
     TextureImage image;
@@ -128,11 +226,62 @@ bool buildTextureSource(const std::string& settings, const std::string& picture,
         error = "lighting coefficients belong to cube maps";
         return false;
     }
-    if (!canEncodeFormat(image.format)) {
+    if (s.has("shape") && !s.has("curve")) {
+        error = "shape belongs to a curve";
+        return false;
+    }
+    const bool curve = s.has("curve");
+    if (curve && (!picture.empty() || s.has("color") || s.has("noise") ||
+                  (image.kind != tex::KIND_1D && image.kind != tex::KIND_2D))) {
+        error = "a curve makes the whole picture of a 1d or 2d texture";
+        return false;
+    }
+    if (image.format == RdFormat::R32F && !curve) {
+        error = "R32F textures are made from a curve";
+        return false;
+    }
+    if (image.format != RdFormat::R32F && !canEncodeFormat(image.format)) {
         error = "the builder does not write " + tex::formatName(u32(image.format)) + " textures";
         return false;
     }
     image.encode = u8(encode);
+
+    if (curve) {
+        std::vector<f32> values;
+        if (!curvePicture(s, image.width, image.height, values, error))
+            return false;
+        const u32 full = rdFullMipCount(image.width, image.height, 1);
+        image.levels = levels ? levels : full;
+        if (image.levels > full) {
+            error = std::to_string(image.levels) + " levels are more than the " + std::to_string(full) +
+                    " of a full chain";
+            return false;
+        }
+        if (image.format == RdFormat::R32F) {
+            u32 w = image.width, h = image.height;
+            for (u32 i = 0; i < image.levels; ++i) {
+                image.data.push_back(floatLevel(values));
+                if (i + 1 < image.levels)
+                    values = halveFloats(values, w, h);
+            }
+            return writeTexture(image, out, error);
+        }
+        Rgba8Image grey;
+        grey.width = image.width;
+        grey.height = image.height;
+        grey.rgba.resize(values.size() * 4);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const u8 v = u8(std::lround(std::clamp(values[i], 0.0f, 1.0f) * 255.0f));
+            grey.rgba[i * 4 + 0] = grey.rgba[i * 4 + 1] = grey.rgba[i * 4 + 2] = v;
+            grey.rgba[i * 4 + 3] = 255;
+        }
+        for (u32 i = 0; i < image.levels; ++i) {
+            image.data.push_back(encodeLevel(grey, image.format));
+            if (i + 1 < image.levels)
+                grey = halveImage(grey);
+        }
+        return writeTexture(image, out, error);
+    }
 
     std::vector<Rgba8Image> faces;
     if (!picture.empty()) {

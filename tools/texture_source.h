@@ -17,6 +17,11 @@
 //   size     = <width>x<height> (of one face or slice)
 //   color    = AARRGGBB, or six of them for the faces of a cube map
 //   noise    = <seed>: random texels from that seed instead of a colour
+//   curve    = x:y x:y ...: a monotone curve through these points (x from 0 to 1, rising),
+//              each texel grey at the curve's value (R32F: the value itself; the only way to
+//              make R32F textures); 1d and 2d textures
+//   shape    = ramp (default: x runs along the width, 0 at the first column, 1 at the last)
+//              or radial (x is the distance from the centre, 1 at the middle of the nearer edge)
 //
 // "<name>.rtex.txt" makes the render-target description "<name>.rtex":
 //   kind = 1d, 2d (default) or cube; format (default A8R8G8B8); mips (default 1); encode; range

@@ -160,6 +160,35 @@ TEST_F(TextureSourceTest, SettingsAloneMakeColouredAndNoisePictures)
     EXPECT_NE(a, c);
 }
 
+TEST_F(TextureSourceTest, CurvesMakeRampsMasksAndFloatLookups)
+{
+    // A ramp: the first column at the curve's start, the last at its end.
+    rTexture& ramp = build("kind = 1d\nsize = 256x1\ncurve = 0:0 1:1\nmips = 1\n", "");
+    EXPECT_EQ(argbAt(ramp.deviceTexture(), 0, 0, 0), 0xFF000000u);
+    EXPECT_EQ(argbAt(ramp.deviceTexture(), 0, 128, 0), 0xFF808080u);
+    EXPECT_EQ(argbAt(ramp.deviceTexture(), 0, 255, 0), 0xFFFFFFFFu);
+
+    // Radial: the centre at x = 0, the middle of the nearer edge and beyond at x = 1.
+    rTexture& mask = build("size = 16x8\ncurve = 0:1 1:0\nshape = radial\nmips = 1\n", "");
+    EXPECT_EQ(argbAt(mask.deviceTexture(), 0, 8, 4) & 0xFF, 210u); // half a texel off the centre: 1 - 0.177
+    EXPECT_EQ(argbAt(mask.deviceTexture(), 0, 8, 0) & 0xFF, 30u);  // 3.5 texels up of the 4 to the edge
+    EXPECT_EQ(argbAt(mask.deviceTexture(), 0, 0, 0) & 0xFF, 0u);
+
+    // R32F keeps the curve's own values, beyond 0..1 too, and halves them for its mip levels.
+    rTexture& lookup = build("kind = 1d\nformat = R32F\nsize = 4x1\ncurve = 0:-1 1:5\n", "");
+    ASSERT_EQ(lookup.format(), RdFormat::R32F);
+    ASSERT_EQ(lookup.levelCount(), 3u);
+    auto value = [&](u32 level, u32 x) {
+        f32 v;
+        std::memcpy(&v, lookup.deviceTexture()->levelContents(level, RdCubeFace::PositiveX) + x * 4, 4);
+        return v;
+    };
+    EXPECT_FLOAT_EQ(value(0, 0), -1.0f);
+    EXPECT_FLOAT_EQ(value(0, 3), 5.0f);
+    EXPECT_FLOAT_EQ(value(1, 1), 0.5f * (value(0, 2) + value(0, 3)));
+    EXPECT_FLOAT_EQ(value(2, 0), 2.0f); // the mean of the straight line
+}
+
 TEST(TextureSource, ErrorsNameWhatIsWrong)
 {
     const std::string picture = pngPicture(4, 4, [](u32, u32) { return 0xFFFFFFFFu; });
@@ -172,7 +201,15 @@ TEST(TextureSource, ErrorsNameWhatIsWrong)
         {"mips = 1\nmips = 2\n", true, "line 2: \"mips\" is given twice"},
         {"# fine\nformat DXT1\n", true, "line 2: expected key = value"},
         {"format = RGB\n", true, "format \"RGB\""},
-        {"format = R32F\n", true, "does not write R32F"},
+        {"format = R32F\n", true, "R32F textures are made from a curve"},
+        {"size = 8x1\ncurve = 0:0\n", false, "at least two points"},
+        {"size = 8x1\ncurve = 0:0 0:1\n", false, "from left to right"},
+        {"size = 8x1\ncurve = 0:0 1-1\n", false, "\"1-1\" is not x:y"},
+        {"size = 8x1\ncurve = 0:0 1:\n", false, "\"1:\" is not x:y"},
+        {"size = 8x1\ncurve = 0:0 1:1\nshape = round\n", false, "ramp or radial"},
+        {"size = 8x1\ncolor = FFFFFFFF\nshape = radial\n", false, "shape belongs to a curve"},
+        {"curve = 0:0 1:1\n", true, "a curve makes the whole picture"},
+        {"kind = cube\nsize = 4x4\ncurve = 0:0 1:1\n", false, "a curve makes the whole picture"},
         {"format = D16\n", true, "does not write D16"},
         {"kind = sphere\n", true, "kind \"sphere\""},
         {"depth = 2\n", true, "depth is given for volume textures"},

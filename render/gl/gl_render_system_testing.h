@@ -11,11 +11,12 @@
 namespace glrender {
 
 // A render system of `width` x `height` pixels; null (with a test failure) when there is no
-// OpenGL 4.5 device to be had.
-inline sRender* makeRenderSystem(u32 width = 1280, u32 height = 720)
+// OpenGL 4.5 device to be had. `items` (optional) is handed the render system's settings items.
+inline sRender* makeRenderSystem(u32 width = 1280, u32 height = 720, RenderItemCatalogue* items = nullptr)
 {
     sRender::setDriverFactory([](std::string* error) { return glCreateHeadlessDriver(error); });
     RenderShell shell;
+    shell.items = items;
     shell.headlessWidth = width;
     shell.headlessHeight = height;
     sRender::setShell(shell);

@@ -14,6 +14,7 @@ uniform float gLwAlphaClip;     // alpha below it is cut away
 uniform float gLwBlendFactor;   // alpha scale
 uniform bool gLwFogEnable;
 uniform vec4 gLwFogColor;
+uniform vec4 gLwToneMapRange;   // 1 / what a stored 1 stands for (0: no tone mapping)
 
 layout(location = 0) in vec3 vToEye;
 layout(location = 1) in vec3 vWorldPos;
@@ -40,5 +41,7 @@ void main()
     vec3 color = albedo.rgb * gLwBaseMapScale.rgb * gLwLightMapScale.rgb * diffuse + specular;
     if (gLwFogEnable)
         color = mix(color, gLwFogColor.rgb, vFog);
+    if (gLwToneMapRange.x > 0.0)
+        color *= gLwToneMapRange.x;
     rdColor0 = vec4(color, albedo.a * gLwBaseMapScale.a * gLwBlendFactor);
 }

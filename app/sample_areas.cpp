@@ -1,0 +1,180 @@
+#include "app/sample_areas.h"
+
+#include <cstdio>
+
+#include "app/area_resources.h"
+#include "filter/image_plane_filter.h"
+#include "foundation/property.h"
+#include "model/infinite_light.h"
+#include "render/camera_system.h"
+#include "render/free_camera.h"
+#include "render/textures/texture_resource.h"
+#include "resource/archive.h"
+#include "scene/scheduler_resource.h"
+#include "scene/scheduler_unit.h"
+#include "scene/unit_system.h"
+
+RK_REGISTER_CLASS(aSample, cArea)
+RK_REGISTER_CLASS(aSample1, aSample)
+RK_REGISTER_CLASS(aSample2, aSample)
+RK_REGISTER_CLASS(aSample3, aSample)
+RK_REGISTER_CLASS(aSample4, aSample)
+RK_REGISTER_CLASS(aViewer, cArea)
+RK_REGISTER_CLASS(aViewerNoLight, cArea)
+
+namespace {
+
+// A user-steered camera on line 1, the camera of viewport 0.
+cUnitHandle addFreeCamera()
+{
+    sUnit* units = sUnit::sInstance;
+    if (!units)
+        return {};
+    auto* camera = new uFreeCamera();
+    camera->mControlPad = true;
+    if (!units->addUnit(camera, 1)) {
+        delete camera;
+        return {};
+    }
+    if (sCamera* cameras = sCamera::sInstance) {
+        cameras->viewport(0).setCamera(camera);
+        cameras->viewport(0).mActive = true;
+    }
+    return camera->handle();
+}
+
+void killEveryUnit()
+{
+    if (sUnit* units = sUnit::sInstance)
+        units->killAll();
+}
+
+} // namespace
+
+aSample::~aSample() { areaRelease(mpArchive); }
+
+bool aSample::loadArchive(const char* archive)
+{
+    if (!mRequested) {
+        mRequested = true;
+        mpArchive = areaRequest<rArchive>(archive);
+    }
+    return areaRequestFinished(mpArchive);
+}
+
+uScheduler* aSample::playTimeline(const char* path)
+{
+    rScheduler* data = areaTake<rScheduler>(path);
+    if (!data || !sUnit::sInstance)
+        return nullptr;
+    auto* unit = new uScheduler();
+    unit->setScheduler(data);
+    sResource::sInstance->release(data);
+    unit->mPause = false;
+    if (!sUnit::sInstance->addUnit(unit, 0)) {
+        delete unit;
+        return nullptr;
+    }
+    return unit;
+}
+
+void aSample::init() { mCamera = addFreeCamera(); }
+
+void aSample::exit()
+{
+    killEveryUnit();
+    areaRelease(mpArchive);
+}
+
+void aSample1::init()
+{
+    aSample::init();
+    mpScheduler = playTimeline("sample\\HDR\\hdrtest");
+}
+
+void aSample1::addProperties(RkPropertyList& list)
+{
+    aSample::addProperties(list);
+    list.addRef("mpScheduler", &mpScheduler, this, RK_PA_READONLY | RK_PA_NOSAVE);
+}
+
+aSample2::~aSample2() { areaRelease(mpTexture); }
+
+void aSample2::init()
+{
+    aSample::init();
+    mpTexture = areaTake<rTexture>("sample\\texture\\cb");
+    auto* plane = new uImagePlaneFilter();
+    rkHoldResource(plane->mpTexture, mpTexture);
+    if (sUnit::sInstance && sUnit::sInstance->addUnit(plane, 0))
+        mpImagePlane = plane;
+    else
+        delete plane;
+}
+
+void aSample2::exit()
+{
+    mpImagePlane = nullptr;
+    aSample::exit();
+    areaRelease(mpTexture);
+}
+
+void aSample2::addProperties(RkPropertyList& list)
+{
+    aSample::addProperties(list);
+    list.addRef("mpImagePlane", &mpImagePlane, this, RK_PA_READONLY | RK_PA_NOSAVE);
+}
+
+void aSample3::addProperties(RkPropertyList& list)
+{
+    aSample::addProperties(list);
+    list.addPageBegin("Data");
+    list.addRef("mpModel", &mpModel, this);
+    list.addRef("mpMotionList", &mpMotionList, this);
+    list.addRef("mpMontage", &mpMontage, this);
+    list.addPageEnd();
+    list.add("mMobCount", RK_PT_U32, &mMobCount, this);
+    list.add("mMotionNo", RK_PT_U32, &mMotionNo, this);
+    list.add("mRadius", RK_PT_F32, &mRadius, this);
+    list.add("mInterval", RK_PT_F32, &mInterval, this);
+}
+
+bool aSample4::isReady()
+{
+    if (!sTimeline || !*sTimeline)
+        return true;
+    if (!mRequested) {
+        mRequested = true;
+        mpTimeline = areaRequest<rScheduler>(sTimeline);
+    }
+    return areaRequestFinished(mpTimeline);
+}
+
+void aSample4::init()
+{
+    aSample::init();
+    areaRelease(mpTimeline);
+    if (sTimeline && *sTimeline)
+        playTimeline(sTimeline);
+}
+
+void aViewer::init()
+{
+    addFreeCamera();
+    if (sUnit* units = sUnit::sInstance) {
+        auto* light = new uInfiniteLight();
+        if (!units->addUnit(light, 2))
+            delete light;
+    }
+}
+
+void aViewer::exit() { killEveryUnit(); }
+
+void aViewerNoLight::init()
+{
+    addFreeCamera();
+    if (sCamera* cameras = sCamera::sInstance)
+        cameras->viewport(0).mClearColor = 0xFF404040;
+}
+
+void aViewerNoLight::exit() { killEveryUnit(); }
