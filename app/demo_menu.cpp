@@ -89,14 +89,15 @@ void uDemoMenu::drawOverlay(cTrans& trans)
     // The processor line lies three pixels below the tie-up image's anchor line.
     const ReferenceScreen screen(trans.viewport().width, trans.viewport().height);
     const std::string line = processorLine();
-    ScreenText spec;
-    spec.text = line.c_str();
-    spec.size = f32(mSpecFontSize);
-    spec.group = kMenuFontGroup;
-    spec.x = (mTieupLayout & ReferenceScreen::ANCHOR_RIGHT) ? f32(screen.layoutWidth()) - f32(mTieupX) : f32(mTieupX);
-    spec.y = ((mTieupLayout & ReferenceScreen::ANCHOR_BOTTOM) ? f32(screen.layoutHeight()) - f32(mTieupY)
-                                                              : f32(mTieupY)) + 3.0f;
-    screenDrawText(trans, spec);
+    ScreenText processorText;
+    processorText.text = line.c_str();
+    processorText.size = f32(mSpecFontSize);
+    processorText.group = kMenuFontGroup;
+    const bool right = mTieupLayout & ReferenceScreen::ANCHOR_RIGHT;
+    const bool bottom = mTieupLayout & ReferenceScreen::ANCHOR_BOTTOM;
+    processorText.x = right ? f32(screen.layoutWidth()) - f32(mTieupX) : f32(mTieupX);
+    processorText.y = (bottom ? f32(screen.layoutHeight()) - f32(mTieupY) : f32(mTieupY)) + 3.0f;
+    screenDrawText(trans, processorText);
 }
 
 void uDemoMenu::drawResult(cTrans& trans)

@@ -23,7 +23,7 @@ constexpr u8 kReach = uLight::ATTR_REACH_TEST;
 
 enum class Where { Here, Killed, Hidden, OtherScene, Far };
 
-struct Spec {
+struct LightSetup {
     const char* name;
     char kind; // I infinite, P point, S spot, H hemisphere
     u8 attr = kPerPixel;
@@ -34,13 +34,13 @@ struct Spec {
 
 struct Case {
     const char* what;
-    std::vector<Spec> lights;
+    std::vector<LightSetup> lights;
     LightLimits limits;
     std::vector<std::string> perPixel, simple;
     u32 modelGroup = 0xFFFFFFFFu;
 };
 
-uLight* make(LightStage& stage, const Spec& s)
+uLight* make(LightStage& stage, const LightSetup& s)
 {
     uLight* light = nullptr;
     const RkVec3 at = s.where == Where::Far ? RkVec3{100, 0, 0} : RkVec3{0, 2, 0};
@@ -80,9 +80,9 @@ std::vector<std::string> names(const uLight* const* chosen, u32 count, const std
 TEST(LightSelection, ChoosesByGroupKindSceneRoleReachLimitAndPriority)
 {
     const LightLimits low{1, 1}, medium{2, 2}, high{4, 4};
-    const std::vector<Spec> three = {{"a", 'P', kPerPixel | kSimple}, {"b", 'P', kPerPixel | kSimple},
+    const std::vector<LightSetup> three = {{"a", 'P', kPerPixel | kSimple}, {"b", 'P', kPerPixel | kSimple},
                                      {"c", 'P', kPerPixel | kSimple}};
-    const std::vector<Spec> ranked = {{"a", 'P', kPerPixel, 3, 0}, {"b", 'P', kPerPixel, 3, 2},
+    const std::vector<LightSetup> ranked = {{"a", 'P', kPerPixel, 3, 0}, {"b", 'P', kPerPixel, 3, 2},
                                       {"c", 'P', kPerPixel, 3, 1}, {"d", 'P', kPerPixel, 3, 2}};
     const Case cases[] = {
         {"groups", {{"a", 'P', kPerPixel, 1}, {"b", 'P', kPerPixel, 2}, {"c", 'P', kPerPixel, 4 | 8}}, high, {"a", "c"}, {},
@@ -127,7 +127,7 @@ TEST(LightSelection, ChoosesByGroupKindSceneRoleReachLimitAndPriority)
         LightStage stage;
         std::map<const uLight*, std::string> of;
         std::vector<std::pair<uLight*, Where>> made;
-        for (const Spec& s : c.lights) {
+        for (const LightSetup& s : c.lights) {
             uLight* light = make(stage, s);
             of[light] = s.name;
             made.push_back({light, s.where});
