@@ -1,7 +1,6 @@
 #include "tools/character_source.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "tools/source_text.h"
 
@@ -40,14 +39,9 @@ bool color(const std::vector<std::string>& w, size_t at, RkVec3& out)
 bool parseCharacterSource(const std::string& text, CharacterDescription& out, std::string& error)
 {
     out = CharacterDescription{};
-    std::istringstream lines(text);
-    std::string line;
-    for (u32 lineNo = 1; std::getline(lines, line); ++lineNo) {
-        const std::vector<std::string> w = sourceWords(line);
-        if (w.empty())
-            continue;
-        auto bad = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
+    const bool read = sourceStatements(text, error, [&](const std::vector<std::string>& w, std::string& why) {
+        auto bad = [&](const std::string& reason) {
+            why = reason;
             return false;
         };
         const std::string& key = w[0];
@@ -119,7 +113,10 @@ bool parseCharacterSource(const std::string& text, CharacterDescription& out, st
         } else {
             return bad("unknown statement " + key);
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (out.pieces.size() > 8) {
         error = "more than 8 pieces of clothing";
         return false;

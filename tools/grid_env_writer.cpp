@@ -1,6 +1,5 @@
 #include "tools/grid_env_writer.h"
 
-#include <sstream>
 
 #include "foundation/memory_stream.h"
 #include "model/grid_env_format.h"
@@ -16,18 +15,12 @@ public:
 
     bool run(const std::string& text, std::string& error)
     {
-        std::istringstream in(text);
-        std::string line;
-        for (u32 number = 1; std::getline(in, line); ++number) {
-            mWords = sourceWords(line);
-            if (mWords.empty())
-                continue;
-            std::string why;
-            if (!statement(why)) {
-                error = "line " + std::to_string(number) + ": " + why;
-                return false;
-            }
-        }
+        const bool read = sourceStatements(text, error, [&](const std::vector<std::string>& words, std::string& why) {
+            mWords = words;
+            return statement(why);
+        });
+        if (!read)
+            return false;
         if (mGrid.samples.empty()) {
             error = "no \"size\": the grid has no samples";
             return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "tools/prop_mesh.h"
 #include "tools/prop_textures.h"
@@ -244,14 +243,9 @@ ModelSourceMaterial surfaceMaterial(const PropSurface& s, const std::string& tex
 bool parsePropSource(const std::string& text, PropDescription& out, std::string& error)
 {
     out = PropDescription{};
-    std::istringstream lines(text);
-    std::string line;
-    for (u32 lineNo = 1; std::getline(lines, line); ++lineNo) {
-        const std::vector<std::string> w = sourceWords(line);
-        if (w.empty())
-            continue;
-        auto bad = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
+    const bool read = sourceStatements(text, error, [&](const std::vector<std::string>& w, std::string& why) {
+        auto bad = [&](const std::string& reason) {
+            why = reason;
             return false;
         };
         const std::string& key = w[0];
@@ -287,7 +281,10 @@ bool parsePropSource(const std::string& text, PropDescription& out, std::string&
         } else {
             return bad("unknown statement " + key);
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (out.kind.empty()) {
         error = "no kind given";
         return false;

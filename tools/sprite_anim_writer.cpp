@@ -99,15 +99,10 @@ bool readPicture(const std::string& path, Rgba8Image& out, std::string& error)
 bool parseSpriteAnimSource(const std::string& text, SpriteAnimSource& out, std::string& error)
 {
     SpriteAnimSource source;
-    std::istringstream lines(text);
     u32 number = 0;
-    std::string line;
-    for (u32 lineNo = 1; std::getline(lines, line); ++lineNo) {
-        const std::vector<std::string> w = sourceWords(line);
-        if (w.empty())
-            continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
+    const bool read = sourceStatements(text, error, [&](const std::vector<std::string>& w, std::string& problem) {
+        auto fail = [&](const std::string& reason) {
+            problem = reason;
             return false;
         };
         const std::string& key = w[0];
@@ -151,7 +146,10 @@ bool parseSpriteAnimSource(const std::string& text, SpriteAnimSource& out, std::
         } else {
             return fail("unknown statement \"" + key + "\"");
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (source.texturePath.empty()) {
         error = "the source names no texture";
         return false;
