@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "capture/movie_resource.h"
-#include "foundation/file.h"
 #include "foundation/main_system.h"
 #include "render/render_system.h"
 #include "render/shader_resource.h"
@@ -71,11 +70,7 @@ void uMovie::lookUpShader()
 {
     if (sResource* resources = sResource::sInstance; resources && !mpShader) {
         // A data tree without the shader (tools, tests) shows no picture rather than stopping.
-        mpShader = resources->get<rShader>(kShaderPath, sResource::REQ_LOAD | sResource::REQ_FIND);
-        char file[1024];
-        if (!mpShader && resources->getFilePath(&rShader::sClassInfo, kShaderPath, file, sizeof file) &&
-            RkFile::exists(file))
-            mpShader = resources->get<rShader>(kShaderPath, sResource::REQ_LOAD);
+        mpShader = static_cast<rShader*>(resources->getResourceIfPresent(&rShader::sClassInfo, kShaderPath));
         if (!mpShader)
             std::fprintf(stderr, "uMovie: the shader %s is not there; movies are not shown.\n", kShaderPath);
     }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "foundation/file.h"
 #include "foundation/property.h"
 #include "render/commands/trans_buffers.h"
 #include "render/render_system.h"
@@ -237,11 +236,7 @@ void sFont::lookUpShader()
 {
     if (sResource* resources = sResource::sInstance) {
         // A data tree without the font shader (tools, tests) draws no text rather than stopping.
-        mpShader = resources->get<rShader>(kShaderPath, sResource::REQ_LOAD | sResource::REQ_FIND);
-        char file[1024];
-        if (!mpShader && resources->getFilePath(&rShader::sClassInfo, kShaderPath, file, sizeof file) &&
-            RkFile::exists(file))
-            mpShader = resources->get<rShader>(kShaderPath, sResource::REQ_LOAD);
+        mpShader = static_cast<rShader*>(resources->getResourceIfPresent(&rShader::sClassInfo, kShaderPath));
         if (!mpShader)
             std::fprintf(stderr, "sFont: the font shader %s is not there; text is not drawn.\n", kShaderPath);
     }
