@@ -200,9 +200,10 @@ private:
         if (isArrayTag) {
             char* end = nullptr;
             unsigned long long count = std::strtoull(attrs[2], &end, 10);
-            // A read-only array keeps its length; its elements are matched as far as they go.
-            if (!readOnly &&
-                (end == attrs[2] || attrs[2][0] == '-' || count > 0xFFFFFFFFull || !entry->resize(u32(count))))
+            // A read-only array keeps its length; its elements are matched as far as they go. A
+            // count beyond the elements written is refused before anything is sized by it.
+            if (!readOnly && (end == attrs[2] || attrs[2][0] == '-' || count > elementCount(node) ||
+                              !entry->resize(u32(count))))
                 return !fail(std::string("Array ") + member + " cannot hold " + attrs[2] + " elements.");
             Level array;
             array.array = entry;
@@ -251,6 +252,14 @@ private:
             return false;
         rkPropertyValueFromText(*entry, attrs.data() + first, attrs.size() - first);
         return true;
+    }
+
+    static unsigned long long elementCount(const pugi::xml_node& node)
+    {
+        unsigned long long count = 0;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            count += child.type() == pugi::node_element;
+        return count;
     }
 
     bool setPointer(RkProperty& entry, RkObject* object)

@@ -219,6 +219,16 @@ TEST(CameraList, TheEditableFormSavesLoadsAndConvertsToTheFileForm)
     RkMemoryStream junkIn(junk, sizeof junk - 1);
     EXPECT_FALSE(broken.load(junkIn));
     EXPECT_EQ(broken.cutCount(), 0u);
+    // A list count far beyond the entries written is refused before anything is sized by it.
+    std::string inflated = saved;
+    const size_t count = inflated.find("count=\"3\"");
+    ASSERT_NE(count, std::string::npos);
+    inflated.replace(count, 9, "count=\"366666666\"");
+    rCameraListXml greedy;
+    RkMemoryStream greedyIn(inflated.data(), inflated.size());
+    EXPECT_FALSE(greedy.load(greedyIn));
+    EXPECT_NE(greedy.lastError().find("cannot hold 366666666 elements"), std::string::npos) << greedy.lastError();
+    EXPECT_EQ(greedy.cutCount(), 0u);
 }
 
 } // namespace
