@@ -25,13 +25,18 @@ RkQuat polarRotation(f32 phi, f32 theta, f32 v, u32 signs)
     return rkNormalize(q);
 }
 
-bool finite(const RkVec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
+// No stage spans a billion units; values within it keep every sum and difference that playback
+// forms (interpolation, root motion carried over loops) finite.
+constexpr f32 kMaxMotionValue = 1e9f;
+
+bool usable(f32 x) { return std::isfinite(x) && std::fabs(x) <= kMaxMotionValue; }
+bool usable(const RkVec4& v) { return usable(v.x) && usable(v.y) && usable(v.z) && usable(v.w); }
 
 std::string n(u64 value) { return rkNumberText(value); }
 
 RkVec4 quatValue(const RkQuat& q) { return {q.x, q.y, q.z, q.w}; }
 
-// One value of a frame, constant or key of `format` at `at`; false for a value that is not finite.
+// One value of a frame, constant or key of `format` at `at`; false for a value that is not usable.
 bool readValue(const RkBinaryView& b, u64 at, u32 format, RkVec4& out)
 {
     switch (format) {
@@ -44,7 +49,7 @@ bool readValue(const RkBinaryView& b, u64 at, u32 format, RkVec4& out)
     default: break;
     }
     const RkVec4 v{b.f32At(at), b.f32At(at + 4), b.f32At(at + 8), 0};
-    if (!finite(v))
+    if (!usable(v))
         return false;
     out = lmt::isRotationFormat(format) ? quatValue(rkMotionRotationXyz(v.x, v.y, v.z)) : v;
     return true;
@@ -124,7 +129,7 @@ std::string rkDecodeMotionKeys(const RkBinaryView& b, u64 at, u64 size, u32 fram
         const u64 key = at + i * stride;
         RkVec4 value;
         if (!readValue(b, key, format, value))
-            return "value " + n(i) + " is not a finite number";
+            return "value " + n(i) + " is not a finite number within 1e9";
         track.values.push_back(value);
         if (!lmt::isKeyedFormat(format))
             continue;
@@ -145,12 +150,12 @@ std::string rkCheckMotion(MotionData& m)
         return "it has no frames";
     if (m.loops() && u32(m.loopFrame) >= m.frameCount)
         return "its loop frame " + n(u32(m.loopFrame)) + " is not below its frame count " + n(m.frameCount);
-    if (!finite(RkVec4(m.rootTrans, 0)) || !finite({m.rootQuat.x, m.rootQuat.y, m.rootQuat.z, m.rootQuat.w}))
-        return "its root movement is not a finite number";
+    if (!usable(RkVec4(m.rootTrans, 0)) || !usable({m.rootQuat.x, m.rootQuat.y, m.rootQuat.z, m.rootQuat.w}))
+        return "its root movement is not a finite number within 1e9";
     m.rootQuat = rkNormalize(m.rootQuat);
     for (MotionTrack& t : m.tracks) {
-        if (!finite(t.end) || !std::isfinite(t.weight))
-            return "track of joint " + n(t.joint) + ": its end value or weight is not a finite number";
+        if (!usable(t.end) || !usable(t.weight))
+            return "track of joint " + n(t.joint) + ": its end value or weight is not a finite number within 1e9";
         if (lmt::isRotationChannel(t.channel))
             t.end = quatValue(rkNormalize(RkQuat{t.end.x, t.end.y, t.end.z, t.end.w}));
     }

@@ -78,6 +78,19 @@ const Damage kDamage[] = {
          std::memcpy(&b[word(b, lmt::R_ROOT_TRANS)], &inf, 4);
      },
      "root movement"},
+    // Finite but so large that a difference of two overflows while playing.
+    {"end value near the float range",
+     [](std::vector<u8>& b) {
+         const f32 huge = -3e38f;
+         std::memcpy(&b[firstTrack(b) + 16], &huge, 4);
+     },
+     "not a finite number within"},
+    {"root near the float range",
+     [](std::vector<u8>& b) {
+         const f32 huge = 1.6e37f;
+         std::memcpy(&b[word(b, lmt::R_ROOT_TRANS)], &huge, 4);
+     },
+     "root movement is not a finite number within"},
 };
 
 TEST(MotionReader, DamagedListsFailWithAMessageAndKeepNothing)
