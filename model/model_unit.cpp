@@ -5,6 +5,7 @@
 #include "foundation/property.h"
 #include "model/model_culling.h"
 #include "model/model_material_setup.h"
+#include "model/motion_player.h"
 #include "render/materials/material_standard.h"
 #include "render/shader_system.h"
 #include "resource/resource_property.h"
@@ -70,7 +71,10 @@ void uModel::RenderInfo::addProperties(RkPropertyList& list)
 
 // ---- the unit
 
-uModel::uModel() = default;
+uModel::uModel() : mpMotionPlayer(std::make_unique<MotionPlayer>())
+{
+    mpMotionPlayer->setSlotCount(2, this);
+}
 
 uModel::~uModel()
 {
@@ -88,6 +92,7 @@ void uModel::releaseModel()
         for (JointMatrixPool::Handle h : mPaletteBlock)
             shaders->releaseJoints(h);
     mPaletteBlock.clear();
+    mpMotionPlayer->clearSlots();
     mJoint.clear();
     mBuilt = false;
 }
@@ -154,6 +159,7 @@ void uModel::move()
     mPaletteWritten = false;
     mUVTime += mDeltaTime;
     applyRenderInfo();
+    moveMotion();
     updateLocalMatrix();
     updateWorldMatrix();
 }
@@ -171,6 +177,8 @@ void uModel::applyRenderInfo()
 void uModel::updateLocalMatrix()
 {
     uCoord::updateLocalMatrix();
+    if (mpModel && mBuilt)
+        mpMotionPlayer->pose(mJoint, *mpModel);
     for (Joint& j : mJoint)
         j.mLocal = j.poseMatrix();
 }
@@ -257,6 +265,7 @@ void uModel::addProperties(RkPropertyList& list)
         [](RkObject* o, void* out) { *static_cast<cResource**>(out) = self(o)->model(); },
         [](RkObject* o, const void* in) { self(o)->setModel(rkCast<rModel>(*static_cast<cResource* const*>(in))); });
     list.addGroupEnd();
+    addMotionProperties(list);
     list.addGroup("Parts");
     list.addEvent("AllOn", this, [](RkObject* o) { self(o)->allPartsOn(); });
     list.addEvent("AllOff", this, [](RkObject* o) { self(o)->allPartsOff(); });

@@ -19,6 +19,7 @@
 //
 // Motion playback and joint solvers build on this class: they pose the joints (mQuat, mScale,
 // mTrans) before updateLocalMatrix and updateWorldMatrix run.
+#include <memory>
 #include <vector>
 
 #include "model/model_resource.h"
@@ -27,12 +28,17 @@
 
 class cMaterialStandard;
 class cTrans;
+class MotionPlayer;
+class rMotionList;
 struct ModelDrawFrame;
 
 class uModel : public uCoord {
     RK_CLASS(uModel)
 
 public:
+    // A motion slot (model/motion_slot.h).
+    class Motion;
+
     // A joint of the model as the unit poses it.
     class Joint : public RkObject {
         RK_CLASS(uModel::Joint)
@@ -109,6 +115,20 @@ public:
     }
     u32 velocityCountdown() const { return mVelocityCountdown; }
 
+    // Motions (model/motion_player.h). The unit plays motions from up to 16 lists through
+    // mBlendNum slots; a motion number is list x 256 + index.
+    void setMotionList(u32 index, rMotionList* list);
+    rMotionList* motionList(u32 index) const;
+    // Starts a motion in a slot (a negative number empties it); false when no list holds it or
+    // the model is not there yet.
+    bool playMotion(u32 slot, s16 number);
+    // Fades a slot's motion out over `frames` frames.
+    void stopMotion(u32 slot, f32 frames);
+    void setBlendNum(u32 count);
+    u32 blendNum() const;
+    // Null when `slot` is not below blendNum().
+    Motion* motionSlot(u32 slot) const;
+
     // Parts display: one bit per parts group (groups 32 and up are always shown).
     void allPartsOn() { mPartsDisp = ~0u; }
     void allPartsOff() { mPartsDisp = 0; }
@@ -151,8 +171,12 @@ private:
     // Writes the palette's skinning matrices when this is the frame's first ask, then binds them.
     void bindPalette(cTrans& trans, u32 palette);
     void applyRenderInfo();
+    // Advances the motion slots and moves the unit by their root movement.
+    void moveMotion();
+    void addMotionProperties(RkPropertyList& list);
 
     rModel* mpModel = nullptr;
+    std::unique_ptr<MotionPlayer> mpMotionPlayer;
     std::vector<Joint> mJoint;
     std::vector<cMaterialStandard*> mpMaterial;
     std::vector<JointMatrixPool::Handle> mPaletteBlock;

@@ -15,6 +15,7 @@
 #include "tools/config_table_writer.h"
 #include "tools/font_writer.h"
 #include "tools/grid_env_writer.h"
+#include "tools/motion_source.h"
 #include "tools/movie_writer.h"
 #include "tools/prop_model.h"
 #include "tools/music_build.h"
@@ -38,6 +39,22 @@ struct ConvertContext {
     ShaderNameRegistry* shaderNames; // shared by every shader file of the build
     std::string cacheFolder;         // beside the output tree: where slow converters keep what they made
 };
+
+bool readFile(const fs::path& path, std::string& out);
+
+// Reads another source under the content root by its relative path (never outside the root).
+MotionSkeletonReader contentReader(const ConvertContext& context)
+{
+    return [root = context.contentRoot](const std::string& path, std::string& text) {
+        const fs::path relative(path);
+        if (relative.empty() || relative.is_absolute())
+            return false;
+        for (const fs::path& part : relative)
+            if (part == "..")
+                return false;
+        return readFile(fs::path(root) / relative, text);
+    };
+}
 
 // A source turns into one output file with another suffix.
 struct Converter {
@@ -79,6 +96,14 @@ const Converter kConverters[] = {
     {".tex2.txt", ".tex2",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {
          return buildRuntimeTextureSource(source, out, error);
+     }},
+    {".lmt.txt", ".lmt",
+     [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
+         return buildMotionListSource(source, contentReader(context), out, error);
+     }},
+    {".mot.txt", ".mot",
+     [](const std::string& source, const ConvertContext& context, std::vector<u8>& out, std::string& error) {
+         return buildMotionFileSource(source, contentReader(context), out, error);
      }},
     {".chr.txt", ".mod",
      [](const std::string& source, const ConvertContext&, std::vector<u8>& out, std::string& error) {

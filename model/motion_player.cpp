@@ -1,0 +1,246 @@
+#include "model/motion_player.h"
+
+#include "model/motion_resources.h"
+#include "resource/resource_system.h"
+
+namespace {
+
+// The joints a solver kind claims: the offset from its own number and the kind each is given.
+struct Claim {
+    u8 offset;
+    u8 kind;
+};
+struct ChainShape {
+    Claim claims[3];
+    u32 count;
+};
+
+ChainShape chainOf(u8 kind)
+{
+    switch (kind) {
+    case 3:
+    case 4: return {{{1, 2}, {2, 19}, {3, 2}}, 3};
+    case 7: case 8: case 9: case 10:
+    case 29: case 30: case 31: case 32: case 33: case 34:
+    case 41: return {{{1, 2}, {2, 19}}, 2};
+    case 5: case 6: case 17: case 18: case 21: case 22: return {{{1, 2}, {2, 20}}, 2};
+    case 11: case 12: case 13: case 14: return {{{1, 2}, {2, 2}, {3, 19}}, 3};
+    case 15:
+    case 16: return {{{1, 2}, {2, 2}, {3, 20}}, 3};
+    default: return {{}, 0};
+    }
+}
+
+RkVec3 lerp(const RkVec3& a, const RkVec3& b, f32 t) { return rkLerp(a, b, t); }
+
+// The channels of one joint as the slots build them.
+struct Channels {
+    RkQuat quat;
+    RkVec3 scale{1, 1, 1};
+    RkVec3 trans;
+};
+
+void pull(uModel::Joint& j, u8 channel, const Channels& sample, f32 w)
+{
+    switch (channel) {
+    case lmt::CH_ROTATION: j.mQuat = rkNlerp(j.mQuat, sample.quat, w); break;
+    case lmt::CH_TRANSLATION: j.mTrans = lerp(j.mTrans, sample.trans, w); break;
+    case lmt::CH_SCALE: j.mScale = lerp(j.mScale, sample.scale, w); break;
+    default: break;
+    }
+}
+
+// The sample of one bound track, pulled toward the kept pose while the slot blends in.
+Channels sampleBinding(uModel::Motion& slot, const uModel::Motion::Binding& b, f32 frame)
+{
+    Channels c;
+    const MotionTrack& t = slot.track(b.track);
+    if (b.channel == lmt::CH_ROTATION)
+        c.quat = rkSampleMotionRotation(t, frame, slot.cursor(b.track));
+    else if (b.channel == lmt::CH_TRANSLATION)
+        c.trans = rkSampleMotionVector(t, frame, slot.cursor(b.track));
+    else
+        c.scale = rkSampleMotionVector(t, frame, slot.cursor(b.track));
+    const f32 w = slot.interWeight();
+    if (w > 0 && b.joint < slot.keptPose().size()) {
+        const uModel::Motion::KeptPose& k = slot.keptPose()[b.joint];
+        c.quat = rkNlerp(c.quat, k.quat, w);
+        c.trans = lerp(c.trans, k.trans, w);
+        c.scale = lerp(c.scale, k.scale, w);
+    }
+    return c;
+}
+
+} // namespace
+
+MotionPlayer::MotionPlayer() { mSlots.resize(1); }
+
+MotionPlayer::~MotionPlayer()
+{
+    for (rMotionList*& list : mLists)
+        rkHoldResource(list, static_cast<rMotionList*>(nullptr));
+}
+
+void MotionPlayer::setList(u32 index, rMotionList* list)
+{
+    if (index < kLists)
+        rkHoldResource(mLists[index], list);
+}
+
+void MotionPlayer::setSlotCount(u32 count, uModel* owner)
+{
+    count = rkClamp<u32>(count, 1, kMaxSlots);
+    mSlots.clear();
+    mSlots.resize(count);
+    for (u32 i = 0; i < count; ++i)
+        mSlots[i].setOwner(owner, i);
+}
+
+void MotionPlayer::clearSlots()
+{
+    for (uModel::Motion& s : mSlots)
+        s.clear();
+}
+
+bool MotionPlayer::play(u32 index, s16 number, std::vector<uModel::Joint>& joints, const rModel& model)
+{
+    if (index >= mSlots.size())
+        return false;
+    uModel::Motion& slot = mSlots[index];
+    const rMotionList* list = number >= 0 ? mLists[u32(number) >> 8 & 0xF] : nullptr;
+    const MotionData* motion = list && list->isReady() ? list->motion(u32(number) & 0xFF) : nullptr;
+    slot.start(motion, number);
+    if (!motion)
+        return false;
+    bind(slot, joints, model);
+    return true;
+}
+
+void MotionPlayer::bind(uModel::Motion& slot, std::vector<uModel::Joint>& joints, const rModel& model)
+{
+    struct Solver {
+        u8 kind;
+        u32 number;
+        u8 joint;
+    };
+    std::vector<Solver> solvers;
+    const MotionData& m = *slot.data();
+    for (u32 i = 0; i < m.tracks.size(); ++i) {
+        const MotionTrack& t = m.tracks[i];
+        if (t.channel > lmt::CH_SCALE)
+            continue; // root channels belong to the slot
+        const u8 joint = model.jointIndex(t.joint);
+        if (joint >= joints.size())
+            continue; // the model lacks it
+        slot.bindings().push_back({i, joint, t.channel, t.weight});
+        if (t.kind != lmt::kKeepKind) {
+            joints[joint].mType = t.kind;
+            solvers.push_back({t.kind, t.joint, joint});
+        }
+    }
+    for (const Solver& s : solvers) {
+        f32 weight = 1;
+        for (const uModel::Motion::Binding& b : slot.bindings())
+            if (b.joint == s.joint && b.channel == lmt::CH_TRANSLATION)
+                weight = b.weight;
+        claimChain(s.kind, s.number, weight, slot, joints, model);
+    }
+}
+
+void MotionPlayer::claimChain(u8 kind, u32 number, f32 weight, uModel::Motion& slot, std::vector<uModel::Joint>& joints,
+                              const rModel& model)
+{
+    const ChainShape chain = chainOf(kind);
+    for (u32 c = 0; c < chain.count; ++c) {
+        const u32 claimed = number + chain.claims[c].offset;
+        if (claimed > 255)
+            continue;
+        const u8 joint = model.jointIndex(claimed);
+        if (joint >= joints.size())
+            continue;
+        joints[joint].mType = chain.claims[c].kind;
+        for (uModel::Motion::Binding& b : slot.bindings())
+            if (b.joint == joint && (b.channel == lmt::CH_ROTATION || b.channel == lmt::CH_TRANSLATION))
+                b.weight = weight;
+    }
+}
+
+void MotionPlayer::prepare(f32 step, const std::vector<uModel::Joint>& joints)
+{
+    for (uModel::Motion& slot : mSlots) {
+        if (slot.mState & uModel::Motion::STATE_STARTED) {
+            slot.mState &= ~uModel::Motion::STATE_STARTED;
+            std::vector<uModel::Motion::KeptPose>& kept = slot.keptPose();
+            kept.clear();
+            if (slot.interWeight() > 0)
+                for (const uModel::Joint& j : joints)
+                    kept.push_back({j.mQuat, j.mScale, j.mTrans});
+        }
+        slot.advance(step);
+    }
+}
+
+void MotionPlayer::takeRootChange(RkVec3& trans, RkQuat& quat)
+{
+    trans = {};
+    quat = RkQuat::identity();
+    for (u32 i = 0; i < mSlots.size(); ++i) {
+        uModel::Motion& slot = mSlots[i];
+        if (!slot.playing())
+            continue;
+        RkVec3 t;
+        RkQuat q;
+        slot.takeRootChange(t, q);
+        const f32 w = i == 0 ? 1.0f : slot.weight();
+        trans = lerp(trans, t, w);
+        quat = rkNlerp(quat, q, w);
+    }
+}
+
+void MotionPlayer::rootValues(RkVec3& trans, RkQuat& quat)
+{
+    trans = {};
+    quat = RkQuat::identity();
+    for (u32 i = 0; i < mSlots.size(); ++i) {
+        uModel::Motion& slot = mSlots[i];
+        if (!slot.playing())
+            continue;
+        const f32 w = i == 0 ? 1.0f : slot.weight();
+        trans = lerp(trans, slot.rootTranslation(), w);
+        quat = rkNlerp(quat, slot.rootRotation(), w);
+    }
+}
+
+void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model)
+{
+    if (mSlots[0].mAttr & uModel::Motion::ATTR_ROOT_ONLY)
+        return;
+    for (u32 i = 0; i < mSlots.size(); ++i) {
+        uModel::Motion& slot = mSlots[i];
+        if (!slot.playing())
+            continue;
+        const f32 frame = slot.sampleFrame();
+        if (i == 0) {
+            // Every channel starts from its rest value, or from the kept pose while blending in.
+            const f32 w = slot.interWeight();
+            for (u32 j = 0; j < joints.size() && j < model.joints().size(); ++j) {
+                uModel::Joint& joint = joints[j];
+                joint.mQuat = rkQuatFromMatrix(model.joints()[j].local);
+                joint.mTrans = joint.mOffset;
+                joint.mScale = {1, 1, 1};
+                if (w > 0 && j < slot.keptPose().size()) {
+                    const uModel::Motion::KeptPose& k = slot.keptPose()[j];
+                    joint.mQuat = rkNlerp(joint.mQuat, k.quat, w);
+                    joint.mTrans = lerp(joint.mTrans, k.trans, w);
+                    joint.mScale = lerp(joint.mScale, k.scale, w);
+                }
+            }
+            for (const uModel::Motion::Binding& b : slot.bindings())
+                pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame), 1);
+            continue;
+        }
+        const f32 w = slot.weight();
+        for (const uModel::Motion::Binding& b : slot.bindings())
+            pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame), b.weight * w);
+    }
+}

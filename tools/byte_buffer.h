@@ -1,0 +1,48 @@
+#pragma once
+// A file built in memory, little-endian: values appended at the end or patched in place once
+// an offset is known.
+#include <cstring>
+#include <vector>
+
+#include "foundation/byte_order.h"
+#include "foundation/math_quaternion.h"
+
+class ByteBuffer {
+public:
+    explicit ByteBuffer(std::vector<u8>& out) : mOut(out) {}
+
+    u32 size() const { return u32(mOut.size()); }
+    void align(u32 n) { mOut.resize((mOut.size() + n - 1) / n * n, 0); }
+    // Appends `bytes` zero bytes; returns where they start.
+    u32 reserve(u32 bytes)
+    {
+        const u32 at = size();
+        mOut.resize(mOut.size() + bytes, 0);
+        return at;
+    }
+    void append(const std::vector<u8>& bytes) { mOut.insert(mOut.end(), bytes.begin(), bytes.end()); }
+
+    void u8At(u32 at, u8 v) { mOut[at] = v; }
+    void u16At(u32 at, u16 v) { rkStoreU16(&mOut[at], v); }
+    void u32At(u32 at, u32 v) { rkStoreU32(&mOut[at], v); }
+    void f32At(u32 at, f32 v)
+    {
+        u32 bits;
+        std::memcpy(&bits, &v, 4);
+        rkStoreU32(&mOut[at], bits);
+    }
+    void vec3At(u32 at, const RkVec3& v)
+    {
+        for (int i = 0; i < 3; ++i)
+            f32At(at + 4 * u32(i), v[i]);
+    }
+    void vec4At(u32 at, const RkVec4& v)
+    {
+        for (int i = 0; i < 4; ++i)
+            f32At(at + 4 * u32(i), v[i]);
+    }
+    void quatAt(u32 at, const RkQuat& q) { vec4At(at, {q.x, q.y, q.z, q.w}); }
+
+private:
+    std::vector<u8>& mOut;
+};
