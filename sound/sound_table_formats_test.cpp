@@ -145,6 +145,7 @@ TEST(SoundTableFiles, DamagedFilesAreRefusedWithAReason)
         {"request: version", &kRequest, &request, [](auto& b) { put32(b, 4, 14); }, "version 14"},
         {"request: entry count", &kRequest, &request, [](auto& b) { put32(b, 8, 0x01000000); }, "entries do not fit"},
         {"request: package index", &kRequest, &request, [](auto& b) { put32(b, 52 + 140, 40); }, "package"},
+        {"request: largest package index", &kRequest, &request, [](auto& b) { put32(b, 52 + 140, 0x7FFFFFFF); }, "package"},
         {"request: package name", &kRequest, &request, [&](auto& b) { put32(b, get32(b, 28), u32(b.size())); }, "package"},
         {"request: random path", &kRequest, &request, [](auto& b) { put32(b, 32, 0x7FFFFFF0); }, "random table"},
         {"request: speaker set index", &kRequest, &request, [](auto& b) { put32(b, 52 + 156 + 144, 2); }, "speaker set 2"},

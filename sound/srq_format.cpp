@@ -1,5 +1,7 @@
 #include "sound/srq_format.h"
 
+#include <algorithm>
+
 #include "sound/sound_request_layout.h"
 #include "sound/sound_table_paths.h"
 
@@ -53,7 +55,7 @@ bool parseSoundRequestFile(const RkBinaryView& f, SoundRequestImage& out, std::s
         return false;
     }
     out.entries.resize(count);
-    s32 packageCount = 0;
+    s64 packageCount = 0; // wide: an index of the largest s32 must not wrap
     for (u32 i = 0; i < count; ++i) {
         const u64 at = srq::kHeaderSize + u64(i) * srq::kEntrySize;
         SoundEffectRequestEntry& e = out.entries[i];
@@ -66,17 +68,16 @@ bool parseSoundRequestFile(const RkBinaryView& f, SoundRequestImage& out, std::s
             error = "entry " + std::to_string(i) + " names package " + std::to_string(e.package);
             return false;
         }
-        if (e.package + 1 > packageCount)
-            packageCount = e.package + 1;
+        packageCount = std::max<s64>(packageCount, s64(e.package) + 1);
     }
     const u32 names = f.u32At(28);
-    if (!f.hasRecords(names, u32(packageCount), 4)) {
+    if (!f.hasRecords(names, u64(packageCount), 4)) {
         error = "the names of " + std::to_string(packageCount) + " packages at offset " + rkNumberText(names) +
                 " do not fit in the file";
         return false;
     }
     out.packages.resize(size_t(packageCount));
-    for (s32 i = 0; i < packageCount; ++i)
+    for (s64 i = 0; i < packageCount; ++i)
         if (!readSoundTablePath(f, f.u32At(names + 4 * u64(i)), "package", out.packages[size_t(i)], error))
             return false;
     const u32 random = f.u32At(32);
