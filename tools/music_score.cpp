@@ -127,10 +127,12 @@ private:
             mScore.soundFont = w[1];
             return true;
         }
+        if ((w[0] == "tempo" || w[0] == "meter") && w.size() > 2)
+            return fail(w[0] + " takes one number");
         if (w[0] == "tempo")
-            return w.size() == 2 && value(w, 1, 20.0, 400.0, mTempo);
+            return value(w, 1, 20.0, 400.0, mTempo);
         if (w[0] == "meter")
-            return w.size() == 2 && value(w, 1, 1u, 16u, mMeter);
+            return value(w, 1, 1u, 16u, mMeter);
         if (w[0] == "instrument")
             return addInstrument(w);
         if (w[0] == "define")

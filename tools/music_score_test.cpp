@@ -87,6 +87,8 @@ TEST(MusicScore, MistakesAreRefusedWithTheirLine)
         {"soundfont ../../etc/passwd\n", "soundfont takes"},
         {"instrument k2 drums\n", "one drum instrument"},
         {"tempo 1\n", "tempo takes"},
+        {"tempo\n", "tempo takes"},
+        {"meter 4 4\n", "meter takes"},
         {"wobble\n", "unknown statement"},
     };
     for (const Case& c : cases) {
