@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 #include "resource/resource_system.h"
 #include "tools/source_text.h"
@@ -18,17 +17,10 @@ namespace {
 constexpr u32 kPadding = 8; // texels around each piece: one still at the fourth mip level
 constexpr u32 kMaxSide = anm::kMaxCoordinate + 1;
 
-bool realNumber(const std::string& text, f64& out)
-{
-    std::istringstream in(text);
-    in >> out;
-    return in && in.peek() == std::char_traits<char>::eof() && std::isfinite(out);
-}
-
 bool scaleOf(const std::string& text, s16& out)
 {
     f64 value = 0;
-    if (!realNumber(text, value) || value < -128.0 || value >= 128.0)
+    if (!sourceNumber(text, value) || !std::isfinite(value) || value < -128.0 || value >= 128.0)
         return false;
     out = s16(std::lround(value * 256.0));
     return true;
