@@ -51,11 +51,10 @@ void uDemoMenu::move()
         openDataLinkFile();
 }
 
-std::string uDemoMenu::processorLine() const
+const char* uDemoMenu::processorLine(char (&buffer)[kProcessorLineSize]) const
 {
-    char line[320];
-    std::snprintf(line, sizeof line, "%s x%u", mProcessorName.c_str(), mProcessorCount);
-    const char* text = line;
+    std::snprintf(buffer, sizeof buffer, "%s x%u", mProcessorName.c_str(), mProcessorCount);
+    const char* text = buffer;
     while (*text == ' ' || *text == '\t')
         ++text;
     return text;
@@ -88,9 +87,9 @@ void uDemoMenu::drawOverlay(cTrans& trans)
 
     // The processor line lies three pixels below the tie-up image's anchor line.
     const ReferenceScreen screen(trans.viewport().width, trans.viewport().height);
-    const std::string line = processorLine();
+    char line[kProcessorLineSize];
     ScreenText processorText;
-    processorText.text = line.c_str();
+    processorText.text = processorLine(line);
     processorText.size = f32(mSpecFontSize);
     processorText.group = kMenuFontGroup;
     const bool right = mTieupLayout & ReferenceScreen::ANCHOR_RIGHT;

@@ -42,8 +42,10 @@ public:
     void setScore(f32 score) { mScore = score; }
     bool counting() const { return mCounting; }
     const ScoreHistory& history() const { return mHistory; }
-    // The processor line ("<name> x<count>", leading blanks removed).
-    std::string processorLine() const;
+    // The processor line ("<name> x<count>", leading blanks removed), written into `buffer`
+    // (drawn every frame: no allocation).
+    static constexpr size_t kProcessorLineSize = 320;
+    const char* processorLine(char (&buffer)[kProcessorLineSize]) const;
 
     u32 mMode = 0; // 0 overlay, 1 result view
     bool mIsIntel = false;
