@@ -95,21 +95,17 @@ bool writeCaptureImage(CaptureImageFormat format, const std::string& path, u32 w
     if (!(isBmp ? put(bmp, sizeof bmp) : put(tga, sizeof tga)))
         return fail("writing " + path + " failed (" + std::strerror(platform::lastError()) + ")");
     std::vector<u8> source(size_t(width) * 4);
-    std::vector<u8> row(isBmp ? size_t(bmpRowBytes(width)) : size_t(width) * 4, 0);
+    std::vector<u8> packed(isBmp ? size_t(bmpRowBytes(width)) : 0, 0); // BMP rows: 3 bytes a pixel, padded
     for (u32 n = 0; n < height; ++n) {
         const u32 y = height - 1 - n; // bottom row first
         if (!rows(y, source.data(), error))
             return fail(error);
-        if (isBmp) {
+        if (isBmp)
             for (u32 x = 0; x < width; ++x)
-                std::memcpy(&row[size_t(x) * 3], &source[size_t(x) * 4], 3);
-        } else {
-            row.swap(source);
-        }
+                std::memcpy(&packed[size_t(x) * 3], &source[size_t(x) * 4], 3);
+        const std::vector<u8>& row = isBmp ? packed : source;
         if (!put(row.data(), row.size()))
             return fail("writing " + path + " failed (" + std::strerror(platform::lastError()) + ")");
-        if (!isBmp)
-            row.swap(source);
     }
     platform::closeFile(fd);
     return true;
