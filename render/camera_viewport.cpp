@@ -146,7 +146,6 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
         mPrevViewProjection = mPrevView * mPrevProjection;
     }
     mCameraView = cam->viewMatrix();
-    mView = viewBlur > 0.0f ? rkBlendViews(mCameraView, mPrevView, viewBlur) : mCameraView;
     mProjection = cam->projectionMatrix();
     if (!isEmpty(region) && (subPixelX != 0 || subPixelY != 0)) {
         // A shift of whole clip-space units times w (= -z in camera space): x to the right,
@@ -154,19 +153,18 @@ void CameraViewport::update(u32 renderWidth, u32 renderHeight, f32 subPixelX, f3
         mProjection.m[2][0] -= 2.0f * subPixelX / f32(region.width());
         mProjection.m[2][1] += 2.0f * subPixelY / f32(region.height());
     }
-    mViewProjection = mView * mProjection;
-    rkFrustumPlanes(mViewProjection, mPlanes);
     const cUnitHandle source = cam->handle();
-    if (!(source == mMatricesOf)) {
+    const bool fresh = !(source == mMatricesOf);
+    if (fresh) {
         // A camera just taken up has no earlier frame: it does not blur from the old one.
-        mView = mCameraView;
-        mViewProjection = mView * mProjection;
-        rkFrustumPlanes(mViewProjection, mPlanes);
-        mPrevView = mView;
+        mPrevView = mCameraView;
         mPrevProjection = mProjection;
-        mPrevViewProjection = mViewProjection;
+        mPrevViewProjection = mPrevView * mPrevProjection;
         mMatricesOf = source;
     }
+    mView = viewBlur > 0.0f && !fresh ? rkBlendViews(mCameraView, mPrevView, viewBlur) : mCameraView;
+    mViewProjection = mView * mProjection;
+    rkFrustumPlanes(mViewProjection, mPlanes);
 }
 
 f32 CameraViewport::toneMapRange() const
