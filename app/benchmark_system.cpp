@@ -167,6 +167,7 @@ void sBenchmark::startRun()
     }
     mBenchmarkState = STATE_LOADING;
     mFrameTime = 0.0f;
+    mRealFrameTime = 0.0f;
     mMaxFrameTime = entry.mMeasureFrame;
     mFrameCount = 0;
     entry.mPrevAvgFPS = entry.mAvgFPS;
@@ -183,6 +184,8 @@ void sBenchmark::waitForArea()
         if (now - mLoadingSince > mReadyTimeout) {
             char why[128];
             std::snprintf(why, sizeof why, "The benchmark's scene was not ready within %u s.", mReadyTimeout / 1000);
+            if (sArea* areas = sArea::sInstance)
+                areas->dropUnreadyAreas();
             giveUpRun(why);
         }
         return;
@@ -219,8 +222,10 @@ void sBenchmark::measureFrame()
     ++mFrameCount;
     if (main) {
         mFrameTime += main->mDeltaTime;
-        if (mFrameTime > 0.0f)
-            entry.mAvgFPS = 1000.0f / ((1000.0f / main->mFps) * mFrameTime / f32(mFrameCount));
+        // The rate is the machine's: the global speed stretches scene time, not the frames.
+        mRealFrameTime += main->mGlobalSpeed > 0.0f ? main->mDeltaTime / main->mGlobalSpeed : main->mDeltaTime;
+        if (mRealFrameTime > 0.0f)
+            entry.mAvgFPS = 1000.0f / ((1000.0f / main->mFps) * mRealFrameTime / f32(mFrameCount));
     }
     if (mFrameTime >= f32(mMaxFrameTime))
         mBenchmarkState = STATE_FINISHED;

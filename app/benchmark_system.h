@@ -97,5 +97,6 @@ private:
     HarnessPlugin mHarness;
     bool mSavedFrameWait = false;
     f32 mSavedMaxFps = 0.0f;
+    f32 mRealFrameTime = 0.0f; // mFrameTime without the global speed
     u64 mLoadingSince = 0; // sMain::mTimer when the area was asked for
 };
