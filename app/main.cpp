@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     case ProgramArguments::HELP: std::fputs(programUsage(argv[0]).c_str(), stdout); return 0;
     case ProgramArguments::VERSION: std::fputs(programVersionText().c_str(), stdout); return 0;
     case ProgramArguments::REFUSED:
-        std::fprintf(stderr, "%s: %s\n%s", argv[0], arguments.error.c_str(), programUsage(argv[0]).c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", argv[0], arguments.error.c_str(), argv[0]);
         return 2;
     case ProgramArguments::RUN: break;
     }
