@@ -35,6 +35,9 @@ if $auto; then
   settings="${*:-run=bench demo}"
   results="$PWD/quivertide-results"
   echo "Automated run on a virtual X server: $settings"
+  # A chosen resolution becomes the virtual screen's: full screen offers only the screen's mode.
+  size=$(echo "$settings" | sed -n 's/.*set Resolution *= *\([0-9]*x[0-9]*\).*/\1/p')
+  [ -n "$size" ] && xvfb=(xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp")
   # The results folder comes first, so that an "out=" among the settings wins.
   status=0
   "${xvfb[@]}" ./quivertide -sash "./libquivertide-harness.so;out=$results; $settings" || status=$?

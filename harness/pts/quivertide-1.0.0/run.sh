@@ -6,7 +6,9 @@ cd build || exit 1
 results="$PWD/pts-results/$(date +%Y%m%d-%H%M%S)-$$"
 settings="out=$results; set FullScreen=ON; $*"
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
-  xvfb-run -a -s "-screen 0 2560x1440x24 -nolisten tcp" ./quivertide -sash "./libquivertide-harness.so;$settings" > "$LOG_FILE" 2>&1
+  # The virtual screen has the chosen resolution: full screen offers only the screen's own mode.
+  size=$(echo "$*" | sed -n 's/.*set Resolution *= *\([0-9]*x[0-9]*\).*/\1/p')
+  xvfb-run -a -s "-screen 0 ${size:-1920x1080}x24 -nolisten tcp" ./quivertide -sash "./libquivertide-harness.so;$settings" > "$LOG_FILE" 2>&1
 else
   ./quivertide -sash "./libquivertide-harness.so;$settings" > "$LOG_FILE" 2>&1
 fi
