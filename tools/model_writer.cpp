@@ -15,6 +15,7 @@
 #include "model/model_vertex_formats.h"
 #include "render/commands/trans_buffers.h"
 #include "render/shaders/shader_hash.h"
+#include "tools/byte_buffer.h"
 
 namespace {
 
@@ -29,40 +30,6 @@ struct Piece {
     std::vector<u32> strip;
     u32 firstVertex = 0, baseVertex = 0, firstIndex = 0;
     u32 flags = 0;
-};
-
-// ---- little-endian output
-
-class Bytes {
-public:
-    explicit Bytes(std::vector<u8>& out) : mOut(out) {}
-    u32 size() const { return u32(mOut.size()); }
-    void align(u32 n) { mOut.resize((mOut.size() + n - 1) / n * n, 0); }
-    u32 reserve(u32 bytes)
-    {
-        const u32 at = size();
-        mOut.resize(mOut.size() + bytes, 0);
-        return at;
-    }
-    void u8At(u32 at, u8 v) { mOut[at] = v; }
-    void u16At(u32 at, u16 v) { rkStoreU16(&mOut[at], v); }
-    void u32At(u32 at, u32 v) { rkStoreU32(&mOut[at], v); }
-    void f32At(u32 at, f32 v) { rkStoreU32(&mOut[at], std::bit_cast<u32>(v)); }
-    void vec3At(u32 at, const RkVec3& v)
-    {
-        for (int i = 0; i < 3; ++i)
-            f32At(at + 4 * u32(i), v[i]);
-    }
-    void matrixAt(u32 at, const RkMatrix44& m)
-    {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                f32At(at + u32(r * 4 + c) * 4, m.m[r][c]);
-    }
-    u8* data(u32 at) { return &mOut[at]; }
-
-private:
-    std::vector<u8>& mOut;
 };
 
 // ---- checks
@@ -486,7 +453,7 @@ bool writeModel(const ModelSource& m, std::vector<u8>& out, std::string& error, 
 
     // Layout: header, joints, groups, textures and materials, primitives, vertices, indices.
     out.clear();
-    Bytes b(out);
+    ByteBuffer b(out);
     b.reserve(mod::kHeaderSize);
     const u32 jointCount = u32(m.joints.size());
     u32 jointsAt = 0;
