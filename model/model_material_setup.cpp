@@ -1,6 +1,6 @@
 #include "model/model_material_setup.h"
 
-#include <cstring>
+#include <bit>
 
 #include "model/model_resource.h"
 #include "render/materials/material_standard.h"
@@ -8,12 +8,7 @@
 
 namespace {
 
-f32 real(u32 word)
-{
-    f32 v;
-    std::memcpy(&v, &word, 4);
-    return v;
-}
+f32 real(u32 word) { return std::bit_cast<f32>(word); }
 
 // The blend of word 36: byte 0 bits 5-7 at 3 subtract in reverse, byte 1 at 2 adds.
 u8 blendOf(u32 word)
@@ -34,8 +29,6 @@ cMaterialStandard* rkMakeModelMaterial(const rModel& model, unsigned index)
     const rModel::Material& record = model.materials()[index];
     const u32* w = record.words;
     auto* m = new cMaterialStandard();
-    if (!m)
-        return nullptr;
     m->setTechnique(record.technique);
     m->setPipeline(record.variation);
     // Without a description of the technique the switch values come from the record itself.

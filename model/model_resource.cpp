@@ -29,8 +29,6 @@ constexpr u32 kTextureWords[rModel::Material::kTextures] = {
     mod::W_SHADOW_BLEND_MAP, mod::W_HEIGHT_MAP, mod::W_GLOSS_MAP,
 };
 
-bool skinnedFormat(u32 format) { return format == 0 || format == 1 || format == 4 || format == 5; }
-
 RkMatrix44 matrixAt(const RkBinaryView& b, u64 at)
 {
     RkMatrix44 m;
@@ -75,6 +73,7 @@ private:
     std::string readPrimitives(const RkBinaryView& b, u32 primitiveCount);
     std::string readVertices(const RkBinaryView& b, u32 indexCount);
     std::string checkPrimitive(u32 index, Primitive& p) const;
+    std::string checkBlendIndices(const Primitive& p, const Material& m) const;
 };
 
 std::string rModel::Parsed::read(const RkBinaryView& b)
@@ -321,7 +320,8 @@ std::string rModel::Parsed::checkPrimitive(u32 index, Primitive& p) const
     if (p.material >= materials.size())
         return "material " + n(p.material) + " of " + n(materials.size());
     const Material& m = materials[p.material];
-    if (skinnedFormat(m.format) && !palettes.empty() && p.palette >= palettes.size())
+    const bool paletted = mod::blendInfluences(m.format) && !palettes.empty();
+    if (paletted && p.palette >= palettes.size())
         return "palette " + n(p.palette) + " of " + n(palettes.size());
     if (p.indexCount < 3)
         return n(p.indexCount) + " indices make no triangle";
@@ -338,8 +338,36 @@ std::string rModel::Parsed::checkPrimitive(u32 index, Primitive& p) const
     const u32 stride1 = mod::stream1Stride(m.materialDeclaration);
     if (stride1 && (last + 1) * stride1 > blockB.size())
         return "vertex " + n(last) + " reaches past the " + n(blockB.size()) + " bytes of vertex block B";
+    if (paletted)
+        if (std::string why = checkBlendIndices(p, m); !why.empty())
+            return why;
     p.depthDeclaration = m.depthDeclaration;
     p.materialDeclaration = m.materialDeclaration;
+    return {};
+}
+
+// Blend indices are positions in the primitive's palette: the shaders read joint matrices by them.
+std::string rModel::Parsed::checkBlendIndices(const Primitive& p, const Material& m) const
+{
+    const u32 joints = palettes[p.palette].count;
+    const mod::VertexLayout layout = mod::vertexLayout(m.format, mod::switchValue(m.words[mod::W_SWITCHES], 5));
+    for (const auto attribute : {mod::VertexLayout::BLEND_INDICES, mod::VertexLayout::BLEND_INDICES2}) {
+        const mod::VertexLayout::Place& place = layout.place[attribute];
+        if (place.stream < 0)
+            continue;
+        const RkBinaryView block(place.stream ? blockB : blockA);
+        const u32 stride = place.stream ? layout.stream1Stride : mod::kStream0Stride;
+        for (u32 i = p.firstIndex; i < p.firstIndex + p.indexCount; ++i) {
+            const u64 vertex = u64(p.baseVertex) + indices[i];
+            const u8* index = block.bytesAt(vertex * stride + place.offset, 4);
+            if (!index)
+                return "vertex " + n(vertex) + " reaches past its vertex block";
+            for (u32 k = 0; k < 4; ++k)
+                if (index[k] >= joints)
+                    return "vertex " + n(vertex) + " has blend index " + n(index[k]) + ", its palette " +
+                           n(p.palette) + " holds " + n(joints) + " joints";
+        }
+    }
     return {};
 }
 

@@ -8,7 +8,8 @@
 // A file is checked whole before anything is kept: a count, offset or index that does not fit
 // the file or the table it names, a joint whose parent does not come before it, a palette of
 // more than 32 joints, a primitive whose indices reach past the vertices or that holds fewer
-// than three, a texture name without its terminator, an unknown material kind or vertex format:
+// than three, a vertex whose blend index lies outside its primitive's palette, a texture name
+// without its terminator, an unknown material kind or vertex format:
 // each fails the load with a message saying what is wrong (lastError(), and standard error for
 // resource-system loads). A texture name that finds no texture leaves its references empty
 // (materials then draw with the system texture that stands in for it).

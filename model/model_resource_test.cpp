@@ -223,6 +223,7 @@ TEST(ModelResource, DamagedFilesFailWithAMessage)
     const u32 primitives = headerU32(good, mod::H_PRIMITIVES) & 0xFFFF;
     const u32 volumeCountAt = primitiveAt + primitives * mod::kPrimitiveSize;
     const u32 indexAt = headerU32(good, mod::H_INDEX_OFFSET);
+    const u32 vertexAt = headerU32(good, mod::H_BLOCK_A_OFFSET);
 
     struct Case {
         const char* what;
@@ -254,6 +255,8 @@ TEST(ModelResource, DamagedFilesFailWithAMessage)
         {"volume count beyond the file", [&](std::vector<u8>& b) { putU32(b, volumeCountAt, 0x10000000); },
          "bounding volumes run past the end"},
         {"index past the vertices", [&](std::vector<u8>& b) { putU16(b, indexAt + 4, 0xFFF0); }, "vertex"},
+        {"blend index beyond the palette", [&](std::vector<u8>& b) { b[vertexAt + 8] = 40; },
+         "blend index 40"},
         {"too few indices", [&](std::vector<u8>& b) { putU32(b, primitiveAt + 32, 2); }, "primitive 0"},
         {"indices beyond the index block", [&](std::vector<u8>& b) { putU32(b, primitiveAt + 28, 0x7FFFFFF0); },
          "primitive 0"},
@@ -283,6 +286,7 @@ TEST(ModelResource, WriterRefusesModelsTheFormatCannotHold)
         {"vertex format beyond 5", [](ModelSource& m) { m.materials[0].format = 6; }},
         {"texture name too long", [](ModelSource& m) { m.materials[0].textures[1] = std::string(64, 'n'); }},
         {"triangle past the vertices", [](ModelSource& m) { m.meshes[1].triangles[4] = 5000; }},
+        {"more palettes than a primitive can name", [](ModelSource& m) { m.meshes.resize(300, m.meshes[0]); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

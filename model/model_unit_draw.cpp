@@ -239,8 +239,7 @@ struct ModelDrawFrame {
 
     bool usesPalette(const rModel::Primitive& p) const
     {
-        const u8 format = model.materials()[p.material].format;
-        return skinned && !model.palettes().empty() && format != 2 && format != 3;
+        return skinned && !model.palettes().empty() && mod::blendInfluences(model.materials()[p.material].format);
     }
 
     void materialDrawing(u32 kindFlag, bool forceFar)

@@ -24,6 +24,13 @@ namespace mod {
 
 constexpr u32 kVertexFormats = 6;
 
+// Joint influences a vertex of the format carries: 8 for format 1, none for the rigid formats 2
+// and 3, 4 for the others.
+constexpr u32 blendInfluences(u32 format)
+{
+    return format == 1 ? 8 : format == 2 || format == 3 || format >= kVertexFormats ? 0 : 4;
+}
+
 // One of the declarations model drawing uses; a model file's primitives keep their numbers.
 enum Declaration : u8 {
     DECL_F0, DECL_F1_DEPTH, DECL_F1, DECL_F2_DEPTH, DECL_F2, DECL_F3, DECL_F3_STREAM1, DECL_F4_DEPTH, DECL_F4,

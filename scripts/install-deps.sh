@@ -17,6 +17,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   glslang-tools
   xvfb xauth libx11-protocol-perl
+  xdg-utils
 )
 
 missing=()

@@ -1,10 +1,11 @@
 #pragma once
 // A file built in memory, little-endian: values appended at the end or patched in place once
 // an offset is known.
-#include <cstring>
+#include <bit>
 #include <vector>
 
 #include "foundation/byte_order.h"
+#include "foundation/math_matrix.h"
 #include "foundation/math_quaternion.h"
 
 class ByteBuffer {
@@ -25,12 +26,7 @@ public:
     void u8At(u32 at, u8 v) { mOut[at] = v; }
     void u16At(u32 at, u16 v) { rkStoreU16(&mOut[at], v); }
     void u32At(u32 at, u32 v) { rkStoreU32(&mOut[at], v); }
-    void f32At(u32 at, f32 v)
-    {
-        u32 bits;
-        std::memcpy(&bits, &v, 4);
-        rkStoreU32(&mOut[at], bits);
-    }
+    void f32At(u32 at, f32 v) { rkStoreU32(&mOut[at], std::bit_cast<u32>(v)); }
     void vec3At(u32 at, const RkVec3& v)
     {
         for (int i = 0; i < 3; ++i)
@@ -42,6 +38,13 @@ public:
             f32At(at + 4 * u32(i), v[i]);
     }
     void quatAt(u32 at, const RkQuat& q) { vec4At(at, {q.x, q.y, q.z, q.w}); }
+    void matrixAt(u32 at, const RkMatrix44& m)
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                f32At(at + u32(r * 4 + c) * 4, m.m[r][c]);
+    }
+    u8* data(u32 at) { return &mOut[at]; }
 
 private:
     std::vector<u8>& mOut;

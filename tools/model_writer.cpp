@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,21 +15,11 @@
 #include "model/model_vertex_formats.h"
 #include "render/commands/trans_buffers.h"
 #include "render/shaders/shader_hash.h"
+#include "tools/byte_buffer.h"
 
 namespace {
 
 constexpr u32 kMaxRunVertices = 65536; // 16-bit indices from a primitive's base vertex
-
-u32 influencesOf(u32 format)
-{
-    switch (format) {
-    case 0:
-    case 4:
-    case 5: return 4;
-    case 1: return 8;
-    default: return 0;
-    }
-}
 
 // One primitive before it is laid out: its triangles over its own vertices.
 struct Piece {
@@ -39,45 +30,6 @@ struct Piece {
     std::vector<u32> strip;
     u32 firstVertex = 0, baseVertex = 0, firstIndex = 0;
     u32 flags = 0;
-};
-
-// ---- little-endian output
-
-class Bytes {
-public:
-    explicit Bytes(std::vector<u8>& out) : mOut(out) {}
-    u32 size() const { return u32(mOut.size()); }
-    void align(u32 n) { mOut.resize((mOut.size() + n - 1) / n * n, 0); }
-    u32 reserve(u32 bytes)
-    {
-        const u32 at = size();
-        mOut.resize(mOut.size() + bytes, 0);
-        return at;
-    }
-    void u8At(u32 at, u8 v) { mOut[at] = v; }
-    void u16At(u32 at, u16 v) { rkStoreU16(&mOut[at], v); }
-    void u32At(u32 at, u32 v) { rkStoreU32(&mOut[at], v); }
-    void f32At(u32 at, f32 v)
-    {
-        u32 bits;
-        std::memcpy(&bits, &v, 4);
-        rkStoreU32(&mOut[at], bits);
-    }
-    void vec3At(u32 at, const RkVec3& v)
-    {
-        for (int i = 0; i < 3; ++i)
-            f32At(at + 4 * u32(i), v[i]);
-    }
-    void matrixAt(u32 at, const RkMatrix44& m)
-    {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                f32At(at + u32(r * 4 + c) * 4, m.m[r][c]);
-    }
-    u8* data(u32 at) { return &mOut[at]; }
-
-private:
-    std::vector<u8>& mOut;
 };
 
 // ---- checks
@@ -105,13 +57,17 @@ bool check(const ModelSource& m, std::string& error)
         }
         numbers[j.number] = true;
     }
+    if (m.materials.size() > 0xFFFF) {
+        error = std::to_string(m.materials.size()) + " materials, more than 65,535";
+        return false;
+    }
     for (size_t i = 0; i < m.materials.size(); ++i) {
         const ModelSourceMaterial& mat = m.materials[i];
         if (mat.format >= mod::kVertexFormats || mod::materialType(mat.kind) == 0) {
             error = "material " + std::to_string(i) + ": unknown vertex format or kind";
             return false;
         }
-        if (influencesOf(mat.format) && m.joints.empty()) {
+        if (mod::blendInfluences(mat.format) && m.joints.empty()) {
             error = "material " + std::to_string(i) + ": a skinned vertex format in a model without joints";
             return false;
         }
@@ -133,7 +89,7 @@ bool check(const ModelSource& m, std::string& error)
                         std::to_string(mesh.vertices.size());
                 return false;
             }
-        const u32 influences = influencesOf(m.materials[mesh.material].format);
+        const u32 influences = mod::blendInfluences(m.materials[mesh.material].format);
         for (const ModelSourceVertex& v : mesh.vertices)
             for (u32 k = 0; k < influences; ++k)
                 if (v.weights[k] > 0 && v.joints[k] >= m.joints.size()) {
@@ -168,7 +124,7 @@ u8 leadingJoint(const ModelSourceVertex& v, u32 influences)
 std::vector<Piece> splitMesh(const ModelSource& m, u32 meshIndex)
 {
     const ModelSourceMesh& mesh = m.meshes[meshIndex];
-    const u32 influences = influencesOf(m.materials[mesh.material].format);
+    const u32 influences = mod::blendInfluences(m.materials[mesh.material].format);
     const u32 triangleCount = u32(mesh.triangles.size() / 3);
     std::vector<u32> order(triangleCount);
     std::iota(order.begin(), order.end(), 0u);
@@ -437,11 +393,7 @@ bool writeModel(const ModelSource& m, std::vector<u8>& out, std::string& error, 
     for (size_t i = 0; i < m.materials.size(); ++i) {
         const ModelSourceMaterial& mat = m.materials[i];
         u32* w = &materialWords[i * mod::kMaterialWords];
-        auto real = [](f32 v) {
-            u32 bits;
-            std::memcpy(&bits, &v, 4);
-            return bits;
-        };
+        auto real = [](f32 v) { return std::bit_cast<u32>(v); };
         w[mod::W_KIND_FORMAT] = mod::kindWord(mat.kind, mat.format);
         w[mod::W_SWITCHES] = mod::switchWord(mat.switches);
         w[mod::W_TECHNIQUE] = rdShaderHash(mat.technique);
@@ -466,15 +418,21 @@ bool writeModel(const ModelSource& m, std::vector<u8>& out, std::string& error, 
     u32 paletteCount = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         pieceFormat[i] = m.materials[m.meshes[pieces[i].mesh].material].format;
-        if (influencesOf(pieceFormat[i]))
+        if (mod::blendInfluences(pieceFormat[i]))
             paletteOf[i] = s32(paletteCount++);
+    }
+    // The header counts primitives in 16 bits; a primitive names its palette in 8.
+    if (pieces.size() > 0xFFFF || paletteCount > 256) {
+        error = std::to_string(pieces.size()) + " primitives with " + std::to_string(paletteCount) +
+                " skinning palettes, more than a model file holds (65,535 and 256)";
+        return false;
     }
 
     // Volumes and primitive flags.
     std::vector<std::vector<VolumeOut>> volumes(pieces.size());
     u32 volumeTotal = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        volumes[i] = pieceVolumes(m, pieces[i], influencesOf(pieceFormat[i]));
+        volumes[i] = pieceVolumes(m, pieces[i], mod::blendInfluences(pieceFormat[i]));
         volumeTotal += u32(volumes[i].size());
         const ModelSourceMesh& mesh = m.meshes[pieces[i].mesh];
         pieces[i].flags = mesh.flags;
@@ -495,7 +453,7 @@ bool writeModel(const ModelSource& m, std::vector<u8>& out, std::string& error, 
 
     // Layout: header, joints, groups, textures and materials, primitives, vertices, indices.
     out.clear();
-    Bytes b(out);
+    ByteBuffer b(out);
     b.reserve(mod::kHeaderSize);
     const u32 jointCount = u32(m.joints.size());
     u32 jointsAt = 0;
@@ -601,7 +559,7 @@ bool writeModel(const ModelSource& m, std::vector<u8>& out, std::string& error, 
             const u32 v = p.firstVertex + u32(k);
             u8* s0 = b.data(blockA + v * mod::kStream0Stride);
             u8* s1 = layout.stream1Stride ? b.data(blockB + v * layout.stream1Stride) : nullptr;
-            packVertex(mesh.vertices[p.vertices[k]], layout, influencesOf(mat.format), p, boxMin, boxSize, s0, s1);
+            packVertex(mesh.vertices[p.vertices[k]], layout, mod::blendInfluences(mat.format), p, boxMin, boxSize, s0, s1);
         }
     }
     b.align(16);

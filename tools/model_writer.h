@@ -86,7 +86,8 @@ struct ModelWriteStats {
 // False (with the reason) for a model the format cannot hold: a joint whose parent does not come
 // before it, more than 255 joints, a joint number used twice, a material or joint index out of
 // range, a vertex format beyond 5, a skinned format without joints, a texture name of 64 bytes
-// or more, a mesh whose triangle indices reach past its vertices.
+// or more, a mesh whose triangle indices reach past its vertices, more than 65,535 materials or
+// primitives, more than 256 skinning palettes.
 bool writeModel(const ModelSource& model, std::vector<u8>& out, std::string& error, ModelWriteStats* stats = nullptr);
 
 // The padded strip of a triangle list, as the writer stores each primitive (exposed for tests):

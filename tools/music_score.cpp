@@ -265,12 +265,6 @@ private:
 
     bool endSection()
     {
-        const u64 length = mSection->lengthTicks();
-        for (const auto& [name, state] : mParts)
-            if (state.position > length)
-                return fail("part " + name + " of section " + mSection->name + " runs " +
-                            std::to_string(state.position - length) + " ticks past its " +
-                            std::to_string(mSection->bars) + " bars");
         std::stable_sort(mSection->notes.begin(), mSection->notes.end(),
                          [](const MusicNote& a, const MusicNote& b) { return a.tick < b.tick; });
         mSection = nullptr;
@@ -371,7 +365,7 @@ private:
                 return false;
             if (head != "r") {
                 std::vector<std::string> pitches;
-                if (head.front() == '[' && head.back() == ']') {
+                if (!head.empty() && head.front() == '[' && head.back() == ']') {
                     std::istringstream chord(head.substr(1, head.size() - 2));
                     for (std::string p; chord >> p;)
                         pitches.push_back(p);
@@ -396,6 +390,12 @@ private:
                 }
             }
             state.position += state.length;
+            // Checked at once, so repeated phrases can never pile up notes far past the end.
+            const u64 length = mSection->lengthTicks();
+            if (state.position > length)
+                return fail("part " + part.name + " of section " + mSection->name + " runs " +
+                            std::to_string(state.position - length) + " ticks past its " +
+                            std::to_string(mSection->bars) + " bars");
         }
         return true;
     }
@@ -419,9 +419,13 @@ private:
         auto found = mPhrases.find(name);
         if (found == mPhrases.end())
             return fail("no phrase \"" + name + "\"");
-        for (u32 i = 0; i < times; ++i)
+        for (u32 i = 0; i < times; ++i) {
+            const u64 before = state.position;
             if (!play(part, state, found->second, transpose + shift, depth + 1))
                 return false;
+            if (state.position == before)
+                break; // without notes or rests, a repeat only sets the same loudness again
+        }
         return true;
     }
 

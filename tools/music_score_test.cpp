@@ -16,6 +16,10 @@ TEST(MusicScore, NotesChordsPhrasesAndSectionsAreTimedAsWritten)
                              "instrument kit drums\n"
                              "define up = c4:8 d4 e4 f4\n"
                              "define up += g4:2 |\n"
+                             "define soft = v60 | %50\n"
+                             "define softer = @soft*1000\n"
+                             "define softest = @softer*1000\n"
+                             "define hush = @softest*1000\n"
                              "section one bars 2 level -12 tail 1\n"
                              "  lead: @up+12 v100 [c5 e5 g5]:4. r:8 c#5:16 eb5 %100 f5:8 r:4 |\n"
                              "  low: c2:1+2 r:4t r r\n"
@@ -24,12 +28,14 @@ TEST(MusicScore, NotesChordsPhrasesAndSectionsAreTimedAsWritten)
                              "  mix lead volume 90 reverb 10\n"
                              "end\n"
                              "section beep bars 1 kind sew\n"
-                             "  lead: a5:32\n"
+                             "  lead: @hush*1000 a5:32\n"
                              "end\n";
     MusicScore score;
     std::string error;
     ASSERT_TRUE(parseMusicScore(text, score, error)) << error;
     ASSERT_EQ(score.sections.size(), 2u);
+    ASSERT_EQ(score.sections[1].notes.size(), 1u);
+    EXPECT_LE(score.sections[1].notes[0].velocity, 63u) << "repeats of a phrase without notes set it once";
     const MusicSection& one = score.sections[0];
     EXPECT_EQ(one.lengthTicks(), 2u * 4 * 96);
     EXPECT_EQ(one.kind, MusicSection::Loop);
@@ -76,6 +82,7 @@ TEST(MusicScore, MistakesAreRefusedWithTheirLine)
         {"section s bars 1\n  a: c4:1 c4:4\nend\n", "runs 96 ticks past"},
         {"section s bars 2\n  a: c4:2 | c4:2\nend\n", "a bar line 192 ticks into bar 1"},
         {"section s bars 1\n  a: h4:4\nend\n", "no pitch"},
+        {"section s bars 1\n  a: :4\nend\n", "no pitch"},
         {"section s bars 1\n  a: c4:3\nend\n", "no length"},
         {"section s bars 1\n  a: a9:4\nend\n", "outside the 128 keys"},
         {"section s bars 1\n  a: @nothing\nend\n", "no phrase"},
@@ -90,6 +97,9 @@ TEST(MusicScore, MistakesAreRefusedWithTheirLine)
         {"tempo\n", "tempo takes"},
         {"meter 4 4\n", "meter takes"},
         {"wobble\n", "unknown statement"},
+        {"define x1 = c4:32\ndefine x2 = @x1*1000\ndefine x3 = @x2*1000\ndefine x4 = @x3*1000\n"
+         "define x5 = @x4*1000\ndefine x6 = @x5*1000\nsection s bars 1\n  a: @x6\nend\n",
+         "runs 12 ticks past"},
     };
     for (const Case& c : cases) {
         MusicScore score;
