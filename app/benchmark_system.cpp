@@ -203,8 +203,10 @@ void sBenchmark::waitForArea()
 void sBenchmark::warmUp()
 {
     sMain* main = sMain::sInstance;
-    if (main)
+    if (main) {
         main->mPause = true;
+        main->mMaxFps = kMaxRunFps; // an area may have set its own pace since
+    }
     if (++mFrameCount <= kWarmUpFrames)
         return;
     mFrameCount = 0;
@@ -221,6 +223,7 @@ void sBenchmark::measureFrame()
     mHarness.frame(f64(mFrameTime));
     ++mFrameCount;
     if (main) {
+        main->mMaxFps = kMaxRunFps; // a scene that sets its own pace must not cap the run
         mFrameTime += main->mDeltaTime;
         // The rate is the machine's: the global speed stretches scene time, not the frames.
         mRealFrameTime += main->mGlobalSpeed > 0.0f ? main->mDeltaTime / main->mGlobalSpeed : main->mDeltaTime;

@@ -300,8 +300,13 @@ TEST_F(Measurement, TheSceneStandsStillForTheWarmUpThenRunsItsLength)
     EXPECT_FALSE(rig.main->mPause);
     int measured = 0;
     while (rig.bench->mBenchmarkState == sBenchmark::STATE_MEASURING && measured < 100) {
+        if (measured == 10)
+            rig.main->mMaxFps = 120.0f; // as a scene that sets its own pace
         rig.frame();
         ++measured;
+        if (rig.bench->mBenchmarkState == sBenchmark::STATE_MEASURING) {
+            EXPECT_EQ(rig.main->mMaxFps, sBenchmark::kMaxRunFps) << "the run stays uncapped";
+        }
     }
     EXPECT_EQ(measured, 30);
     rig.frame(); // finished
