@@ -13,7 +13,6 @@
 class HarnessPlugin {
 public:
     static constexpr const char* kCalledTwice = "sashInit() called more than once.";
-    static constexpr const char* kCannotParse = "Couldn't parse initialization string.";
     static constexpr const char* kCannotLoad = "Couldn't load the plugin.";
     static constexpr const char* kNoEntry = "Plugin does not have the correct entry point.";
     static constexpr const char* kVersionMismatch = "Plugin version mismatch.";
