@@ -14,8 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/benchmark_testing.h"
+#include "app/demo_flow_testing.h"
+#include "app/sample_areas.h"
 #include "foundation/property.h"
 #include "foundation/temp_folder_testing.h"
+#include "scene/scheduler_resource.h"
+#include "scene/scheduler_unit.h"
 
 RK_REGISTER_CLASS(benchtest::aBenchTestScene, cArea)
 RK_REGISTER_CLASS(benchtest::aBenchTestStuck, cArea)
@@ -395,3 +399,33 @@ TEST_F(Measurement, RegistrationNamesAndLimits)
 }
 
 } // namespace
+
+// ---- the sample area of "bench1" and "bench2" ---------------------------------------------
+
+TEST(BenchmarkScenes, TheSampleAreaPlaysTheTimelineNamedAfterTheRunningBenchmark)
+{
+    flowtest::Flow flow;
+    flow.sources.write("nativePC/bench2.sdl.xml", flowtest::timelineSource(400, {}));
+    flow.start();
+    sBenchmark bench;
+    bench.addBenchmark("bench1", &aSample4::sClassInfo, 30);
+    bench.addBenchmark("bench2", &aSample4::sClassInfo, 30);
+    bench.select(1);
+    for (int i = 0; i < 200 && bench.mBenchmarkState != sBenchmark::STATE_MEASURING; ++i) {
+        flow.frame();
+        bench.move();
+    }
+    ASSERT_EQ(bench.mBenchmarkState, u32(sBenchmark::STATE_MEASURING));
+    ASSERT_TRUE(flow.top() && flow.top()->isKindOf(&aSample4::sClassInfo));
+    const auto* timeline = rkCast<uScheduler>(flow.units->mMoveLine[0].first());
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(timeline->scheduler(), nullptr);
+    EXPECT_STREQ(timeline->scheduler()->path(), "bench2");
+    bench.mBenchmarkState = sBenchmark::STATE_IDLE;
+
+    // Reached without a benchmark (the tools' area list), it is ready at once and plays nothing.
+    flow.areas->requestJump(&aSample4::sClassInfo);
+    flow.frames(3);
+    ASSERT_TRUE(flow.top() && flow.top()->isKindOf(&aSample4::sClassInfo) && flow.top()->mInit);
+    EXPECT_EQ(rkCast<uScheduler>(flow.units->mMoveLine[0].first()), nullptr);
+}
