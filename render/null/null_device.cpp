@@ -112,6 +112,7 @@ void RdNullDevice::record(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    std::lock_guard<std::mutex> lock(mTraceLock);
     mTrace.emplace_back(line);
 }
 
@@ -129,13 +130,18 @@ void RdNullDevice::loseAtNextPresent(u32 lostPolls)
 
 RdResult RdNullDevice::countCreate(const char* what)
 {
-    ++mCounters.creates;
-    if (mFailIn > 0 && --mFailIn == 0) {
-        record("%s -> %s", what, rdResultName(mFailResult));
-        return mFailResult;
+    RdResult result = RdResult::Ok;
+    {
+        std::lock_guard<std::mutex> lock(mTraceLock);
+        ++mCounters.creates;
+        if (mFailIn > 0 && --mFailIn == 0)
+            result = mFailResult;
     }
-    record("%s", what);
-    return RdResult::Ok;
+    if (result != RdResult::Ok)
+        record("%s -> %s", what, rdResultName(result));
+    else
+        record("%s", what);
+    return result;
 }
 
 // ---- lifetime

@@ -2,6 +2,7 @@
 // The null backend: every object lives in memory (locks, clears, copies and read-back work on
 // the CPU), draws are checked and counted but not rasterised, every call is traced, and faults
 // can be injected (the Nth create fails, the device is lost at the next present).
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,11 @@ public:
 
     // ---- what tests look at
     const std::vector<std::string>& trace() const { return mTrace; }
-    void clearTrace() { mTrace.clear(); }
+    void clearTrace()
+    {
+        std::lock_guard<std::mutex> lock(mTraceLock);
+        mTrace.clear();
+    }
     const RdNullCounters& counters() const { return mCounters; }
     // The Nth create call from now (1 = the next) fails with `result`; 0 turns it off.
     void failCreate(u32 nth, RdResult result = RdResult::OutOfVideoMemory);
@@ -135,6 +140,9 @@ private:
     RdResult makeBackBuffer();
 
     const RdNullDriver& mDriver;
+    // Objects are made from any thread (the main thread makes vertex declarations while the
+    // rendering thread replays), so the log and the create count are locked.
+    std::mutex mTraceLock;
     std::vector<std::string> mTrace;
     RdNullCounters mCounters;
     u32 mFailIn = 0;
