@@ -4,6 +4,7 @@
 
 #include "foundation/settings_item.h"
 #include "app/app_render_host.h"
+#include "app/benchmark_system.h"
 #include "app/language.h"
 #include "app/skeleton_main.h"
 #include "foundation/fatal.h"
@@ -103,7 +104,10 @@ bool sApp::step(const std::vector<platform::WindowEvent>& events)
     }
     if (mQuit)
         return false;
-    if (!mIdle.allowFrame(mActive, mBackgroundMove)) {
+    // A harness drives the program unattended: its frames never wait for the window's focus.
+    const sBenchmark* benchmark = sBenchmark::sInstance;
+    const bool harnessDriving = benchmark && benchmark->mSASHEnable;
+    if (!mIdle.allowFrame(mActive, mBackgroundMove || harnessDriving)) {
         platform::sleepMilliseconds(1);
         return true;
     }

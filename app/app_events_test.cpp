@@ -116,6 +116,7 @@ TEST_F(Shell, InTheBackgroundThreeMoreFramesRunUnlessAskedToKeepRunning)
         std::vector<WindowEvent> events;
         bool backgroundMove;
         u64 frames; // run so far
+        bool harness = false; // a harness plug-in drives the program
     } script[] = {
         {{event(WindowEventType::FocusGained)}, false, 1},
         {{}, false, 2},
@@ -127,11 +128,14 @@ TEST_F(Shell, InTheBackgroundThreeMoreFramesRunUnlessAskedToKeepRunning)
         {{}, true, 6}, // a benchmark scene keeps running in the background
         {{}, true, 7},
         {{}, false, 7},
-        {{event(WindowEventType::FocusGained)}, false, 8},
-        {{}, false, 9},
+        {{}, false, 8, true}, // and so does a program a harness drives
+        {{}, false, 8},
+        {{event(WindowEventType::FocusGained)}, false, 9},
+        {{}, false, 10},
     };
     for (const Step& s : script) {
         app.mBackgroundMove = s.backgroundMove;
+        app.mainObject()->mpBenchmark->mSASHEnable = s.harness;
         EXPECT_TRUE(app.step(s.events));
         EXPECT_EQ(app.framesRun(), s.frames) << &s - script;
     }

@@ -16,15 +16,6 @@ RK_REGISTER_CLASS(sCollision, cSystem)
 RK_REGISTER_CLASS(sPathFinding, cSystem)
 RK_REGISTER_CLASS(sGpuParticle, cSystem)
 RK_REGISTER_CLASS(sVibration, cSystem)
-RK_REGISTER_CLASS(sBenchmark, cSystem)
-
-bool sBenchmark::registerBenchmark(const char* name, const char* areaClassName, u32 frames)
-{
-    if (mCount == kMaxBenchmarks)
-        return false;
-    mEntries[mCount++] = {name ? name : "", areaClassName, frames};
-    return true;
-}
 
 sEffectBase::sEffectBase()
 {

@@ -3,7 +3,7 @@
 // keeps its place in the creation, frame and destruction order and offers the hooks the frame
 // calls. The collision, path-finding, GPU particle, vibration and tool systems have no further
 // duties in this program; the two effect systems only keep their "EffectVolume" setting.
-// The game settings live in app/game_system.h. The others live with their subsystems: input/, render/ (render, shader, camera and primitive
+// The game settings live in app/game_system.h, the benchmark runs in app/benchmark_system.h. The others live with their subsystems: input/, render/ (render, shader, camera and primitive
 // systems), resource/, scene/ (unit and area systems), model/ (lights), sound/, ui/ (fonts) and
 // capture/.
 #include <vector>
@@ -67,21 +67,4 @@ private:
 
 class sVibration : public cSystem {
     QT_SYSTEM_BODY(sVibration)
-};
-
-class sBenchmark : public cSystem {
-    QT_SYSTEM_BODY(sBenchmark)
-    struct BenchmarkEntry {
-        const char* name; // may be empty
-        const char* areaClassName;
-        u32 frames;
-    };
-    static constexpr u32 kMaxBenchmarks = 16;
-    bool registerBenchmark(const char* name, const char* areaClassName, u32 frames);
-    u32 benchmarkCount() const { return mCount; }
-    const BenchmarkEntry& benchmark(u32 index) const { return mEntries[index]; }
-
-private:
-    BenchmarkEntry mEntries[kMaxBenchmarks] = {};
-    u32 mCount = 0;
 };

@@ -1,14 +1,29 @@
 // Entry point of the benchmark program.
+#include <cstdio>
 #include <string>
 
 #include "app/app.h"
+#include "app/benchmark_system.h"
+#include "app/command_line.h"
 #include "app/settings_folder.h"
 #include "foundation/fatal.h"
 #include "foundation/registry.h"
 #include "platform/signals.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    const ProgramArguments arguments = parseProgramArguments(argc, argv);
+    switch (arguments.action) {
+    case ProgramArguments::HELP: std::fputs(programUsage(argv[0]).c_str(), stdout); return 0;
+    case ProgramArguments::VERSION: std::fputs(programVersionText().c_str(), stdout); return 0;
+    case ProgramArguments::REFUSED:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", argv[0], arguments.error.c_str(), argv[0]);
+        return 2;
+    case ProgramArguments::RUN: break;
+    }
+    if (arguments.harness)
+        sBenchmark::setHarnessText(arguments.harnessText.c_str());
+
     platform::installTerminationHandlers();
 
     std::string folder, error;

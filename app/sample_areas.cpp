@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/area_resources.h"
+#include "app/benchmark_system.h"
 #include "filter/image_plane_filter.h"
 #include "foundation/property.h"
 #include "model/infinite_light.h"
@@ -139,14 +140,24 @@ void aSample3::addProperties(RkPropertyList& list)
     list.add("mInterval", RK_PT_F32, &mInterval, this);
 }
 
+const char* aSample4::benchmarkTimeline()
+{
+    const sBenchmark* benchmarks = sBenchmark::sInstance;
+    const sBenchmark::BenchmarkInfo* running = benchmarks ? benchmarks->runningBenchmark() : nullptr;
+    return running && running->mName && *running->mName ? running->mName : nullptr;
+}
+
 bool aSample4::isReady()
 {
-    if (!sTimeline || !*sTimeline)
-        return true;
     if (!mRequested) {
         mRequested = true;
-        mpTimeline = areaRequest<rScheduler>(sTimeline);
+        mTimeline = benchmarkTimeline() ? benchmarkTimeline() : "";
+        if (mTimeline.empty())
+            return true;
+        mpTimeline = areaRequest<rScheduler>(mTimeline.c_str());
     }
+    if (mTimeline.empty())
+        return true;
     return areaRequestFinished(mpTimeline);
 }
 
@@ -154,8 +165,8 @@ void aSample4::init()
 {
     aSample::init();
     areaRelease(mpTimeline);
-    if (sTimeline && *sTimeline)
-        playTimeline(sTimeline);
+    if (!mTimeline.empty())
+        playTimeline(mTimeline.c_str());
 }
 
 void aViewer::init()

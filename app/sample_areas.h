@@ -1,6 +1,8 @@
 #pragma once
 // Areas reached from the tools' area list and the benchmark table rather than the menus: the
 // sample scenes on a free camera, and the viewers.
+#include <string>
+
 #include "scene/area.h"
 #include "scene/unit_handle.h"
 
@@ -76,14 +78,15 @@ public:
 class aSample4 : public aSample {
     RK_CLASS(aSample4)
 public:
-    // The timeline of the running benchmark; empty (ready at once) when none runs.
-    static inline const char* sTimeline = "";
+    // The timeline named after the running benchmark; none (ready at once) when none runs.
+    static const char* benchmarkTimeline();
     bool isReady() override;
     void init() override;
     RkClassInfo* getParentArea() const override { return &aSample::sClassInfo; }
     const char* getAreaName() const override { return "BenchmarkTest"; }
 
 private:
+    std::string mTimeline; // chosen when the area is made ready
     cResource* mpTimeline = nullptr;
 };
 

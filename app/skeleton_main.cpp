@@ -60,10 +60,10 @@ sSkeletonMain::sSkeletonMain(RkFrameClock* clock) : sMain(clock)
     mFps = 30.0f;
     mMaxFps = 10000.0f;
     if (mpBenchmark) {
-        mpBenchmark->registerBenchmark("bench1", "aSample4", 200);
-        mpBenchmark->registerBenchmark("bench2", "aSample4", 200);
-        mpBenchmark->registerBenchmark(nullptr, "aTitle", 100);
-        mpBenchmark->registerBenchmark("bench demo", "aDemo", 7320);
+        mpBenchmark->addBenchmark("bench1", RkClassInfo::findClassByName("aSample4"), 200);
+        mpBenchmark->addBenchmark("bench2", RkClassInfo::findClassByName("aSample4"), 200);
+        mpBenchmark->addBenchmark(nullptr, RkClassInfo::findClassByName("aTitle"), 100);
+        mpBenchmark->addBenchmark("bench demo", RkClassInfo::findClassByName("aDemo"), 7320);
     }
     // The start-up scene empties every system first, so the start area is asked for after it.
     loadStartupScene();

@@ -1,6 +1,7 @@
 #pragma once
 // The concrete main system: owns the category heaps and every other system, and drives them
 // once per frame in a fixed order.
+#include "app/benchmark_system.h"
 #include "app/engine_systems.h"
 #include "app/game_system.h"
 #include "capture/capture_system.h"

@@ -53,8 +53,10 @@ TEST_F(SkeletonMain, CreatesRunsAndDeletesSystemsInOrder)
     EXPECT_EQ(main->mMaxFps, 10000.0f);
     EXPECT_EQ(main->mpGpuParticle->capacity(), 8192u);
     EXPECT_EQ(main->mpBenchmark->benchmarkCount(), 4u);
-    EXPECT_STREQ(main->mpBenchmark->benchmark(3).name, "bench demo");
-    EXPECT_EQ(main->mpBenchmark->benchmark(3).frames, 7320u);
+    EXPECT_STREQ(main->mpBenchmark->benchmark(2).mName, "aTitle");
+    EXPECT_EQ(main->mpBenchmark->benchmark(2).mpAreaClass, RkClassInfo::findClassByName("aTitle"));
+    EXPECT_STREQ(main->mpBenchmark->benchmark(3).mName, "bench demo");
+    EXPECT_EQ(main->mpBenchmark->benchmark(3).mMeasureFrame, 7320u);
     EXPECT_TRUE(RkAllocator::findByName("Unit")->owns(nullptr) == false);
     EXPECT_TRUE(RkAllocator::findByName("System")->owns(main->mpUnit));
 

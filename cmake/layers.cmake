@@ -24,8 +24,8 @@ set(QT_LAYERS
   "sound: scene resource foundation platform"
   "ui: render render/materials render/textures render/commands render/shaders render/device input scene resource foundation platform"
   "capture: sound render render/textures render/commands render/shaders render/device scene resource foundation platform"
-  "app: capture ui sound model filter render render/materials render/textures render/commands render/shaders render/gl render/null render/device input scene resource foundation platform"
   "harness:"
+  "app: harness capture ui sound model filter render render/materials render/textures render/commands render/shaders render/gl render/null render/device input scene resource foundation platform"
   "tools: capture ui sound model render render/materials render/textures render/commands render/shaders render/gl render/device scene resource foundation platform"
 )
 

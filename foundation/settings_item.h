@@ -41,6 +41,10 @@ public:
     // Kinds 3 and 4: the inclusive range.
     void setRange(s32 minimum, s32 maximum);
     void setRange(f32 minimum, f32 maximum);
+    s32 minimumInteger() const { return mMinInt; }
+    s32 maximumInteger() const { return mMaxInt; }
+    f32 minimumReal() const { return mMinReal; }
+    f32 maximumReal() const { return mMaxReal; }
     // Kinds 1 and 2: the names of the values. The table must outlive the item.
     void setValues(const Value* table) { mpValues = table; }
     // Kind 1: value v only when bit v of the mask is set; kind 2: a flag only when it meets it.

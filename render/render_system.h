@@ -127,6 +127,8 @@ public:
     TransElementRegistry& elements() { return *mElements; }
     RdDevice* device() const { return mDevice; }
     const RenderCaps& caps() const { return mCaps; }
+    // The adapter's renderer, version and vendor texts; null before the device exists.
+    const RdAdapterIdentifier* adapterIdentifier() const { return mDriver ? &mDriver->adapterIdentifier() : nullptr; }
     u32 hdrMode() const { return mHdrMode; }
     u32 msaaMode() const { return mMsaaMode; }
     u32 bufferIndex() const { return mBuffer; }

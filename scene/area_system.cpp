@@ -118,6 +118,14 @@ void sArea::jumpTo(RkClassInfo* target)
             break;
 }
 
+void sArea::dropUnreadyAreas()
+{
+    u32 keep = 0;
+    while (keep < mAreaPt && mpArea[keep]->mInit)
+        ++keep;
+    popAreas(keep);
+}
+
 void sArea::popAreas(u32 keep)
 {
     while (mAreaPt > keep) {

@@ -30,6 +30,9 @@ public:
     virtual void requestJump(RkClassInfo* areaClass);
 
     RkClassInfo* pendingJump() const { return mpJumpTarget; }
+    // Ends and deletes the areas that have not run their init yet: one that never becomes ready
+    // would otherwise hold back every later jump. The areas below them stay.
+    void dropUnreadyAreas();
     // The top of the stack, or null.
     void addProperties(RkPropertyList& list) override;
     cArea* currentArea() const { return mAreaPt ? mpArea[mAreaPt - 1] : nullptr; }

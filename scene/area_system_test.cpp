@@ -302,6 +302,20 @@ TEST_F(AreaJumps, AreaThatIsNotReadyHoldsBackTheAreasAboveAndAPendingJump)
                             "SlowChild delete", "Slow exit", "Slow delete", "Right create"}));
 }
 
+TEST_F(AreaJumps, DroppingTheUnreadyAreasLetsAHeldBackJumpThrough)
+{
+    gSlowReady = false;
+    areas->requestJump(&tSlowChild::sClassInfo);
+    frame();
+    frame();
+    areas->requestJump(&tRight::sClassInfo);
+    areas->dropUnreadyAreas();
+    EXPECT_EQ(takeLog(), (Log{"SlowChild exit", "SlowChild delete", "Slow exit", "Slow delete"}))
+        << "the initialised Top stays";
+    EXPECT_EQ(frame(), (Log{"Top move", "Right create"}));
+    gSlowReady = true;
+}
+
 TEST_F(AreaJumps, LaterRequestReplacesAnEarlierOneAndNullWithdrawsIt)
 {
     areas->requestJump(&tLeft::sClassInfo);
