@@ -69,8 +69,16 @@ void sApp::clientResized(s32 width, s32 height)
 
 void sApp::setFullScreen(bool fullScreen)
 {
-    if (fullScreen == mFullScreen)
+    if (fullScreen == mFullScreen) {
+        // Windowed at another size: the client area follows the render size, as far as the
+        // desktop allows.
+        if (!fullScreen && mpWindow && mpWindow->exists()) {
+            mWindowSize = rkFitClientSizeToDesktop(mWindowSize, mDesktopSize);
+            mpWindow->setFullScreen(false, mWindowSize.width, mWindowSize.height);
+            refreshWindowRect();
+        }
         return;
+    }
     if (mpWindow && mpWindow->exists() && !mpWindow->setFullScreen(fullScreen, mWindowSize.width, mWindowSize.height))
         return;
     mFullScreen = fullScreen;

@@ -1,5 +1,6 @@
 #include "app/start_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/game_area.h"
@@ -91,10 +92,10 @@ void uStartMenu::endDraw(cTrans& trans)
     if (!fonts)
         return;
     const RdViewport viewport = trans.viewport();
-    const ReferenceScreen screen(viewport.width, viewport.height);
     const f32 sx = f32(viewport.width) / f32(ReferenceScreen::kWidth);
     const f32 sy = f32(viewport.height) / f32(ReferenceScreen::kHeight);
-    const f32 size = screenFontSize(screen, 1, 0.0f);
+    // The captions grow with their choices, which the layout stretches over the whole screen.
+    const f32 size = f32(fonts->group(1).mFontHeight) * std::min(sx, sy);
     const TextStyle style = initTextStyle(true, TEXT_LINE_BREAK, TEXT_ALIGN_CENTER, 0);
     for (u32 i = 0; i < kChoices; ++i) {
         f32 rect[4];
