@@ -159,6 +159,7 @@ void uModel::move()
     mPaletteWritten = false;
     mUVTime += mDeltaTime;
     applyRenderInfo();
+    moveWaistAdjust();
     moveMotion();
     updateLocalMatrix();
     updateWorldMatrix();
@@ -179,13 +180,17 @@ void uModel::updateLocalMatrix()
     uCoord::updateLocalMatrix();
     if (mpModel && mBuilt)
         mpMotionPlayer->pose(mJoint, *mpModel);
-    for (Joint& j : mJoint)
-        j.mLocal = j.poseMatrix();
 }
 
 void uModel::updateWorldMatrix()
 {
     uCoord::updateWorldMatrix();
+    if (mpModel && mBuilt) {
+        adjustPose();
+    } else {
+        for (Joint& j : mJoint)
+            j.mLocal = j.poseMatrix();
+    }
     // Parents come before their children (the model file guarantees it).
     for (Joint& j : mJoint)
         j.mWorld = j.mLocal * (j.mParent == mod::kNoJoint ? worldMatrix() : mJoint[j.mParent].mWorld);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/math_hermite_curve.h"
 #include "model/model_resource.h"
 #include "render/shaders/joint_matrix_pool.h"
 #include "scene/coord_unit.h"
@@ -155,6 +156,22 @@ public:
     u32 mDebugFlags = 0;
     RenderInfo mRenderInfo;
 
+    // Pose adjustment. The waist (the root joints) sinks by mWaistAdjust, which moves toward
+    // mWaistAdjustCurve(tilt of the base plane) x mWaistAdjustFactor - mWaistOffset by at most
+    // mWaistAdjustSpeed a frame; the leg solvers keep the ankles mHeelHeight above mBasePlane
+    // (world space: normal and distance, the points p with normal . p = distance) when
+    // mAnkleAdjust is set and lay the feet along it when mFootAdjust is.
+    f32 mWaistOffset = 0;
+    RkHermiteCurve mWaistAdjustCurve = RkHermiteCurve::identity();
+    f32 mWaistAdjustFactor = 0;
+    f32 mWaistAdjustSpeed = 0;
+    f32 mWaistAdjust = 0;
+    f32 mHeelHeight = 0;
+    bool mAnkleAdjust = true;
+    bool mFootAdjust = false;
+    RkVec4 mBasePlane{0, 1, 0, 0};
+    f32 mRotInverseWeight = 0;
+
 protected:
     // The world bounds from the model's file bounds and the world matrix; called by
     // updateWorldMatrix (a posed model may widen them).
@@ -174,10 +191,16 @@ private:
     // Advances the motion slots and moves the unit by their root movement.
     void moveMotion();
     void addMotionProperties(RkPropertyList& list);
+    // Moves mWaistAdjust toward its target by one step.
+    void moveWaistAdjust();
+    // Sinks the waist and runs the joint solvers (in the unit's space, so after the unit's
+    // world matrix is known) into every joint's local matrix.
+    void adjustPose();
 
     rModel* mpModel = nullptr;
     std::unique_ptr<MotionPlayer> mpMotionPlayer;
-    std::vector<Joint> mJoint;
+    std::vector<Joint> mJoint;   // the pose the motions make
+    std::vector<Joint> mPosed;   // that pose after the waist adjustment and the solvers
     std::vector<cMaterialStandard*> mpMaterial;
     std::vector<JointMatrixPool::Handle> mPaletteBlock;
     RkMatrix44 mPrevWorld;

@@ -1,0 +1,163 @@
+// The model unit's pose adjustment: the joint solvers as motions set them, and the waist.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/model_unit.h"
+#include "model/motion_testing.h"
+
+namespace {
+
+void expectNear(const RkVec3& actual, const RkVec3& expected, const char* what, f32 tolerance = 1e-3f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+// A chain of joints 0-4 standing up the y axis, 0.1 apart. A motion gives joint 1 the solver
+// kind and joint 3 a translation: the chain 1 -> 2 -> 3 (bones of 0.1 from y 0.1) solves toward
+// that point in the unit's space.
+struct SolverCase {
+    const char* name;
+    u8 kind;
+    RkVec3 target;
+    RkVec4 basePlane;
+    RkVec3 middle;   // joint 2 after solving
+    RkVec3 end;      // joint 3
+};
+
+// Reaching 0.12 with bones of 0.1: the middle 0.06 along the line, 0.08 across it toward the
+// pole (hand-computed); 0.15: 0.075 along, 0.06614 across.
+const f32 kR = std::sqrt(0.5f);
+const SolverCase kSolverCases[] = {
+    {"C 7: pole left and forward", 7, {0, 0.22f, 0}, {0, 1, 0, -9}, {0.08f * kR, 0.16f, 0.08f * kR}, {0, 0.22f, 0}},
+    {"C 10: pole right and back", 10, {0, 0.22f, 0}, {0, 1, 0, -9}, {-0.08f * kR, 0.16f, -0.08f * kR}, {0, 0.22f, 0}},
+    {"I 29: toward the upper joint's +x", 29, {0, 0.22f, 0}, {0, 1, 0, -9}, {0.08f, 0.16f, 0}, {0, 0.22f, 0}},
+    {"I 34: toward its -z", 34, {0, 0.22f, 0}, {0, 1, 0, -9}, {0, 0.16f, -0.08f}, {0, 0.22f, 0}},
+    {"A 3: a leg reaches its target", 3, {0, 0.22f, 0}, {0, 1, 0, -9}, {0.08f * 0.1483f, 0.16f, 0.08f * 0.9889f},
+     {0, 0.22f, 0}},
+    {"A 3: the ankle kept on the plane", 3, {0, 0.22f, 0}, {0, 1, 0, 0.25f},
+     {0.06614f * 0.1483f, 0.175f, 0.06614f * 0.9889f}, {0, 0.25f, 0}},
+};
+
+MotionSource solverMotion(u8 kind, const RkVec3& target)
+{
+    MotionSource m;
+    m.frameCount = 2;
+    m.loopFrame = 0;
+    MotionSourceTrack solver = motionTrack(lmt::CH_ROTATION, 1, 2, [](f32) { return RkVec4(0, 0, 0, 1); });
+    solver.kind = kind;
+    const MotionSourceTrack point =
+        motionTrack(lmt::CH_TRANSLATION, 3, 2, [target](f32) { return RkVec4(target, 0.0f); });
+    m.tracks = {solver, point};
+    return m;
+}
+
+TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
+{
+    rModel model;
+    loadChainModel(model, {0, 1, 2, 3, 4});
+    for (const SolverCase& c : kSolverCases) {
+        rMotionList list;
+        loadMotionList(list, {solverMotion(c.kind, c.target)});
+        uModel unit;
+        unit.setModel(&model);
+        unit.setMotionList(0, &list);
+        unit.mBasePlane = c.basePlane;
+        ASSERT_TRUE(unit.playMotion(0, 0)) << c.name;
+        unit.move();
+        expectNear(unit.getJointMatrix(2).translation(), c.middle, c.name);
+        expectNear(unit.getJointMatrix(3).translation(), c.end, c.name);
+        // The joint after the target follows it: bones keep their lengths.
+        EXPECT_NEAR(rkDistance(unit.getJointMatrix(4).translation(), unit.getJointMatrix(3).translation()), 0.1f,
+                    1e-4f)
+            << c.name;
+        // The motion's own pose is left for the next blend: the target joint still holds its point.
+        expectNear(unit.joints()[model.jointIndex(3)].mTrans, c.target, c.name, 1e-4f);
+
+        // Moved and turned, the unit carries the solved chain along (the plane stays in the world).
+        unit.mPos = {5, 0, 2};
+        unit.mQuat = rkQuatAxisAngle({0, 1, 0}, kRkPi / 2);
+        unit.mBasePlane = {0, 1, 0, -9};
+        unit.updateLocalMatrix();
+        unit.updateWorldMatrix();
+        if (c.basePlane.w < 0) {
+            expectNear(unit.getJointMatrix(2).translation(), rkRotate(c.middle, unit.mQuat) + unit.mPos, c.name);
+        }
+        unit.setModel(nullptr);
+        unit.setMotionList(0, nullptr);
+    }
+}
+
+TEST(ModelPose, LookAtTurnsTheJointTowardItsTarget)
+{
+    rModel model;
+    loadChainModel(model, {0, 1, 2, 3});
+    struct Look {
+        const char* name;
+        u8 kind;
+        RkVec3 target;
+        RkVec3 forward; // joint 1's aim axis after the turn
+    };
+    // Kind 18 aims its -z, 17 its +z (and shares the turn with the next joint).
+    const Look looks[] = {
+        {"18: an eighth turn", 18, {1, 0.1f, -1}, {kR, 0, -kR}},
+        {"18: beyond the limit of 1.4 radians", 18, {0, 0.1f, 1}, {std::sin(1.4f), 0, -std::cos(1.4f)}},
+        {"17: the neck takes half, the head the rest", 17, {-1, 0.2f, 1}, {-std::sin(kRkPi / 8), 0, std::cos(kRkPi / 8)}},
+    };
+    for (const Look& l : looks) {
+        MotionSource m = solverMotion(l.kind, l.target);
+        rMotionList list;
+        loadMotionList(list, {m});
+        uModel unit;
+        unit.setModel(&model);
+        unit.setMotionList(0, &list);
+        ASSERT_TRUE(unit.playMotion(0, 0));
+        unit.move();
+        const f32 sign = l.kind == 18 ? -1.0f : 1.0f;
+        expectNear(rkNormalize(unit.getJointMatrix(1).axis(2)) * sign, l.forward, l.name);
+        if (l.kind == 17) {
+            const RkVec3 head = unit.getJointMatrix(2).translation();
+            expectNear(rkNormalize(unit.getJointMatrix(2).axis(2)), rkNormalize(l.target - head), l.name);
+        }
+        unit.setModel(nullptr);
+        unit.setMotionList(0, nullptr);
+    }
+}
+
+TEST(ModelPose, WaistMovesTowardItsTargetNeverPastIt)
+{
+    struct Waist {
+        const char* name;
+        f32 start, speed;
+        f32 after[4]; // mWaistAdjust after each move
+    };
+    // A slope whose normal is (0, 0.8, 0.6): tilt 0.2, through the straight curve x 0.5 less the
+    // offset 0.02: the target is 0.08.
+    const Waist waists[] = {
+        {"speed 0 never moves", 0.3f, 0, {0.3f, 0.3f, 0.3f, 0.3f}},
+        {"up in steps, stopping at the target", 0, 0.03f, {0.03f, 0.06f, 0.08f, 0.08f}},
+        {"down in steps", 0.2f, 0.05f, {0.15f, 0.1f, 0.08f, 0.08f}},
+    };
+    rModel model;
+    loadChainModel(model, {0, 1});
+    for (const Waist& w : waists) {
+        uModel unit;
+        unit.setModel(&model);
+        unit.mBasePlane = {0, 0.8f, 0.6f, 0};
+        unit.mWaistAdjustFactor = 0.5f;
+        unit.mWaistOffset = 0.02f;
+        unit.mWaistAdjust = w.start;
+        unit.mWaistAdjustSpeed = w.speed;
+        for (f32 expected : w.after) {
+            unit.move();
+            EXPECT_NEAR(unit.mWaistAdjust, expected, 1e-5f) << w.name;
+            // The root joint sinks by it.
+            EXPECT_NEAR(unit.getJointMatrix(0).translation().y, -expected, 1e-5f) << w.name;
+        }
+        unit.setModel(nullptr);
+    }
+}
+
+} // namespace
