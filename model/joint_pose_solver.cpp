@@ -158,8 +158,8 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
             break;
         // The foot keeps the direction the motion gives it: the ankle goes where the toe's
         // target less the foot.
-        const RkVec3 footVector = pose.position(c[3]) - pose.position(c[2]);
         const RkVec3 toe = pose.takeTarget(c[3]);
+        const RkVec3 footVector = pose.position(c[3]) - pose.position(c[2]);
         leg(pose, c, toe - footVector, k.arg0, s);
         break;
     }

@@ -16,8 +16,8 @@ void expectNear(const RkVec3& actual, const RkVec3& expected, const char* what, 
 }
 
 // A chain of joints 0-4 standing up the y axis, 0.1 apart. A motion gives joint 1 the solver
-// kind and joint 3 a translation: the chain 1 -> 2 -> 3 (bones of 0.1 from y 0.1) solves toward
-// that point in the unit's space.
+// kind and the chain's target joint (3, or 4 for the kinds that claim three joints) a
+// translation: the chain (bones of 0.1 from y 0.1) solves toward that point in the unit's space.
 struct SolverCase {
     const char* name;
     u8 kind;
@@ -25,6 +25,7 @@ struct SolverCase {
     RkVec4 basePlane;
     RkVec3 middle;   // joint 2 after solving
     RkVec3 end;      // joint 3
+    u8 targetJoint = 3;
 };
 
 // Reaching 0.12 with bones of 0.1: the middle 0.06 along the line, 0.08 across it toward the
@@ -39,9 +40,24 @@ const SolverCase kSolverCases[] = {
      {0, 0.22f, 0}},
     {"A 3: the ankle kept on the plane", 3, {0, 0.22f, 0}, {0, 1, 0, 0.25f},
      {0.06614f * 0.1483f, 0.175f, 0.06614f * 0.9889f}, {0, 0.25f, 0}},
+    {"B 5: reaching an aim point, elbow left and back", 5, {0, 0.22f, 0}, {0, 1, 0, -9},
+     {0.08f * kR, 0.16f, -0.08f * kR}, {0, 0.22f, 0}},
+    {"D 11: the toe reaches, the foot keeps its direction", 11, {0, 0.32f, 0}, {0, 1, 0, -9},
+     {0.08f * 0.1483f, 0.16f, 0.08f * 0.9889f}, {0, 0.22f, 0}, 4},
+    {"D 11: the ankle kept on the plane", 11, {0, 0.32f, 0}, {0, 1, 0, 0.25f},
+     {0.06614f * 0.1483f, 0.175f, 0.06614f * 0.9889f}, {0, 0.25f, 0}, 4},
 };
 
-MotionSource solverMotion(u8 kind, const RkVec3& target)
+// Kinds 13-16 turn joint 1 (a clavicle) by a quarter of the turn that would point its chain's
+// end (0.3 above it) at the target, then solve 2 -> 3 -> 4 to reach it: the target 0.2 up and
+// 0.1 forward is atan(0.5) = 0.46365 away, a quarter is 0.11591 about +x.
+struct ClavicleCase {
+    const char* name;
+    u8 kind;
+};
+const ClavicleCase kClavicleCases[] = {{"E 13", 13}, {"E 14", 14}, {"F 15", 15}, {"F 16", 16}};
+
+MotionSource solverMotion(u8 kind, const RkVec3& target, u8 targetJoint = 3)
 {
     MotionSource m;
     m.frameCount = 2;
@@ -49,7 +65,7 @@ MotionSource solverMotion(u8 kind, const RkVec3& target)
     MotionSourceTrack solver = motionTrack(lmt::CH_ROTATION, 1, 2, [](f32) { return RkVec4(0, 0, 0, 1); });
     solver.kind = kind;
     const MotionSourceTrack point =
-        motionTrack(lmt::CH_TRANSLATION, 3, 2, [target](f32) { return RkVec4(target, 0.0f); });
+        motionTrack(lmt::CH_TRANSLATION, targetJoint, 2, [target](f32) { return RkVec4(target, 0.0f); });
     m.tracks = {solver, point};
     return m;
 }
@@ -60,7 +76,7 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
     loadChainModel(model, {0, 1, 2, 3, 4});
     for (const SolverCase& c : kSolverCases) {
         rMotionList list;
-        loadMotionList(list, {solverMotion(c.kind, c.target)});
+        loadMotionList(list, {solverMotion(c.kind, c.target, c.targetJoint)});
         uModel unit;
         unit.setModel(&model);
         unit.setMotionList(0, &list);
@@ -74,7 +90,7 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
                     1e-4f)
             << c.name;
         // The motion's own pose is left for the next blend: the target joint still holds its point.
-        expectNear(unit.joints()[model.jointIndex(3)].mTrans, c.target, c.name, 1e-4f);
+        expectNear(unit.joints()[model.jointIndex(c.targetJoint)].mTrans, c.target, c.name, 1e-4f);
 
         // Moved and turned, the unit carries the solved chain along (the plane stays in the world).
         unit.mPos = {5, 0, 2};
@@ -85,6 +101,66 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
         if (c.basePlane.w < 0) {
             expectNear(unit.getJointMatrix(2).translation(), rkRotate(c.middle, unit.mQuat) + unit.mPos, c.name);
         }
+        unit.setModel(nullptr);
+        unit.setMotionList(0, nullptr);
+    }
+}
+
+TEST(ModelPose, ClavicleTakesAShareAndTheArmReaches)
+{
+    rModel model;
+    loadChainModel(model, {0, 1, 2, 3, 4});
+    const RkVec3 target{0, 0.3f, 0.1f};
+    const f32 share = 0.11591f;
+    for (const ClavicleCase& c : kClavicleCases) {
+        rMotionList list;
+        loadMotionList(list, {solverMotion(c.kind, target, 4)});
+        uModel unit;
+        unit.setModel(&model);
+        unit.setMotionList(0, &list);
+        ASSERT_TRUE(unit.playMotion(0, 0)) << c.name;
+        unit.move();
+        expectNear(unit.getJointMatrix(2).translation(), {0, 0.1f + 0.1f * std::cos(share), 0.1f * std::sin(share)},
+                   c.name, 1e-4f);
+        expectNear(unit.getJointMatrix(4).translation(), target, c.name);
+        unit.setModel(nullptr);
+        unit.setMotionList(0, nullptr);
+    }
+}
+
+TEST(ModelPose, TwistHelpersRollByHalfTheirNeighboursTwist)
+{
+    rModel model;
+    loadChainModel(model, {0, 1, 2});
+    struct Twist {
+        const char* name;
+        u8 kind;
+        u8 twisted;     // the joint the motion turns by 0.6 about x
+        f32 jointAngle; // joint 1's turn about x in the unit's space
+    };
+    const Twist twists[] = {
+        {"23: half its child's twist about +x", 23, 2, 0.3f},
+        {"26: about -x the same", 26, 2, 0.3f},
+        {"24: the child's turn has no twist about +y", 24, 2, 0.0f},
+        {"35: half its parent's, on top of the parent's own", 35, 0, 0.9f},
+    };
+    for (const Twist& t : twists) {
+        MotionSource m;
+        m.frameCount = 2;
+        m.loopFrame = 0;
+        MotionSourceTrack helper = motionTrack(lmt::CH_ROTATION, 1, 2, [](f32) { return RkVec4(0, 0, 0, 1); });
+        helper.kind = t.kind;
+        const MotionSourceTrack turn = motionTrack(
+            lmt::CH_ROTATION, t.twisted, 2, [](f32) { return quatValue(rkQuatAxisAngle({1, 0, 0}, 0.6f)); });
+        m.tracks = {helper, turn};
+        rMotionList list;
+        loadMotionList(list, {m});
+        uModel unit;
+        unit.setModel(&model);
+        unit.setMotionList(0, &list);
+        ASSERT_TRUE(unit.playMotion(0, 0)) << t.name;
+        unit.move();
+        expectNear(unit.getJointMatrix(1).axis(1), {0, std::cos(t.jointAngle), std::sin(t.jointAngle)}, t.name, 1e-4f);
         unit.setModel(nullptr);
         unit.setMotionList(0, nullptr);
     }
