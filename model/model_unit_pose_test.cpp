@@ -166,6 +166,39 @@ TEST(ModelPose, TwistHelpersRollByHalfTheirNeighboursTwist)
     }
 }
 
+TEST(ModelPose, MirrorJointsCopyTheirMirrorsRotation)
+{
+    rModel model;
+    loadChainModel(model, {0, 1, 2}, {-1, 2, 1});
+    const RkQuat turn = rkQuatAxisAngle({1, 1, 0}, 0.5f);
+    struct Mirror {
+        u8 kind;
+        RkQuat local; // joint 2's rotation
+    };
+    const Mirror mirrors[] = {{42, {turn.x, -turn.y, -turn.z, turn.w}}, {43, turn}};
+    for (const Mirror& c : mirrors) {
+        MotionSource m;
+        m.frameCount = 2;
+        m.loopFrame = 0;
+        MotionSourceTrack mirror = motionTrack(lmt::CH_ROTATION, 2, 2, [](f32) { return RkVec4(0, 0, 0, 1); });
+        mirror.kind = c.kind;
+        m.tracks = {motionTrack(lmt::CH_ROTATION, 1, 2, [turn](f32) { return quatValue(turn); }), mirror};
+        rMotionList list;
+        loadMotionList(list, {m});
+        uModel unit;
+        unit.setModel(&model);
+        unit.setMotionList(0, &list);
+        ASSERT_TRUE(unit.playMotion(0, 0));
+        unit.move();
+        const RkMatrix44 expected = rkQuatToMatrix(c.local * turn);
+        for (int r = 0; r < 3; ++r)
+            expectNear(unit.getJointMatrix(2).axis(r), expected.axis(r), c.kind == 42 ? "42 mirrored" : "43 copied",
+                       1e-4f);
+        unit.setModel(nullptr);
+        unit.setMotionList(0, nullptr);
+    }
+}
+
 TEST(ModelPose, LookAtTurnsTheJointTowardItsTarget)
 {
     rModel model;
