@@ -67,6 +67,17 @@ public:
         return target;
     }
 
+    // An aiming target's point: its direction (translation) times its distance (mLength) from
+    // `from`; the joint goes back to its bone offset.
+    RkVec3 takeAim(u32 i, const RkVec3& from)
+    {
+        Joint& j = mJoints[i];
+        const RkVec3 target = from + rkNormalize(j.mTrans) * j.mLength;
+        j.mTrans = j.mOffset;
+        refresh(i);
+        return target;
+    }
+
     void refresh(u32 from)
     {
         for (u32 i = from; i < mJoints.size(); ++i) {
@@ -170,7 +181,9 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
             break;
         const RkVec3 pole = k.method == M::TwoBoneToEnd ? RkVec3{f32(k.arg0), 0, f32(k.arg1)}
                                                         : RkVec3{f32(k.arg0), 0, -1};
-        twoBone(pose, c[0], c[1], c[2], pose.takeTarget(c[2]), pole, k.flag);
+        const RkVec3 target =
+            k.method == M::TwoBoneToEnd ? pose.takeTarget(c[2]) : pose.takeAim(c[2], pose.position(i));
+        twoBone(pose, c[0], c[1], c[2], target, pole, k.flag);
         break;
     }
     case M::TwoBoneAxisBend: {
@@ -185,7 +198,8 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
         const Chain c = chainOf(pose, i, 4);
         if (!c.complete(4))
             break;
-        const RkVec3 target = pose.takeTarget(c[3]);
+        const RkVec3 target =
+            k.method == M::ThreeBoneToEnd ? pose.takeTarget(c[3]) : pose.takeAim(c[3], pose.position(i));
         // The clavicle takes a share of the turn toward the target, within a limit.
         const RkVec3 at = pose.position(i), reach = pose.position(c[3]) - at;
         const RkQuat share = partOf(solve::arc(reach, target - at), kClavicleShare);
@@ -197,7 +211,7 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
         const Chain c = chainOf(pose, i, 3);
         if (!c.complete(3))
             break;
-        const RkVec3 target = pose.takeTarget(c[2]);
+        const RkVec3 target = pose.takeAim(c[2], pose.position(i));
         const RkVec3 forward{0, 0, f32(k.arg0)};
         // With the flag the joint takes half the turn and the next joint the rest.
         const u32 last = k.flag ? c[1] : i;
@@ -248,7 +262,7 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
 } // namespace
 
 void solveJoints(const std::vector<Joint>& joints, const rModel& model, const JointSolverSettings& settings,
-                 std::vector<Joint>& posed)
+                 std::vector<Joint>& posed, std::vector<RkVec3>& positions)
 {
     Pose pose(joints, model, settings.waistDrop, posed);
     for (u32 i = 0; i < pose.count(); ++i) {
@@ -267,4 +281,7 @@ void solveJoints(const std::vector<Joint>& joints, const rModel& model, const Jo
             pose.refresh(i);
         }
     }
+    positions.resize(pose.count());
+    for (u32 i = 0; i < pose.count(); ++i)
+        positions[i] = pose.position(i);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the joint solvers on a posed model, joint by joint in array order (model/joint_solver_kinds.h
 // says which method serves which kind). The solvers work in the unit's space: the targets the
-// motions give (the translation of a kind 19 or 20 joint, a point in the unit's space) and the
+// motions give (the translation of a kind 19 joint, a point in the unit's space; that of a kind
+// 20 joint, a direction from the claiming solver joint at the distance in its mLength) and the
 // base plane are taken there. The motion's pose stays as it is (the next move's blend starts
 // from it); the adjusted pose goes into a copy, where a target joint's translation goes back to
 // its bone offset once read.
@@ -21,6 +22,7 @@ struct JointSolverSettings {
     f32 rotInverseWeight = 0;
 };
 
-// `posed`: the joints as the adjustment leaves them.
+// `posed`: the joints as the adjustment leaves them; `positions`: where they stand in the unit's
+// space.
 void solveJoints(const std::vector<uModel::Joint>& joints, const rModel& model, const JointSolverSettings& settings,
-                 std::vector<uModel::Joint>& posed);
+                 std::vector<uModel::Joint>& posed, std::vector<RkVec3>& positions);

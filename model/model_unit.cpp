@@ -94,6 +94,8 @@ void uModel::releaseModel()
     mPaletteBlock.clear();
     mpMotionPlayer->clearSlots();
     mJoint.clear();
+    mPosed.clear();
+    mJointOrigin.clear();
     mBuilt = false;
 }
 
@@ -178,8 +180,19 @@ void uModel::applyRenderInfo()
 void uModel::updateLocalMatrix()
 {
     uCoord::updateLocalMatrix();
-    if (mpModel && mBuilt)
-        mpMotionPlayer->pose(mJoint, *mpModel);
+    if (!mpModel || !mBuilt)
+        return;
+    if (mJointOrigin.size() != mJoint.size()) {
+        // Not posed yet: the joints' local matrices (their bind pose) give the places.
+        std::vector<RkMatrix44> chain(mJoint.size());
+        mJointOrigin.resize(mJoint.size());
+        for (u32 i = 0; i < mJoint.size(); ++i) {
+            const u8 p = mJoint[i].mParent;
+            chain[i] = p < i ? mJoint[i].mLocal * chain[p] : mJoint[i].mLocal;
+            mJointOrigin[i] = chain[i].translation();
+        }
+    }
+    mpMotionPlayer->pose(mJoint, *mpModel, mJointOrigin);
 }
 
 void uModel::updateWorldMatrix()

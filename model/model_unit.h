@@ -201,6 +201,7 @@ private:
     std::unique_ptr<MotionPlayer> mpMotionPlayer;
     std::vector<Joint> mJoint;   // the pose the motions make
     std::vector<Joint> mPosed;   // that pose after the waist adjustment and the solvers
+    std::vector<RkVec3> mJointOrigin; // where the joints stood in the unit's space last
     std::vector<cMaterialStandard*> mpMaterial;
     std::vector<JointMatrixPool::Handle> mPaletteBlock;
     RkMatrix44 mPrevWorld;

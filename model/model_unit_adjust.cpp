@@ -39,7 +39,7 @@ void uModel::adjustPose()
     settings.ankleAdjust = mAnkleAdjust;
     settings.footAdjust = mFootAdjust;
     settings.rotInverseWeight = mRotInverseWeight;
-    solveJoints(mJoint, *mpModel, settings, mPosed);
+    solveJoints(mJoint, *mpModel, settings, mPosed, mJointOrigin);
     for (u32 i = 0; i < mJoint.size(); ++i)
         mJoint[i].mLocal = mPosed[i].poseMatrix();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/model_unit.h"
+#include "model/motion_slot.h"
 #include "model/motion_testing.h"
 
 namespace {
@@ -89,8 +90,13 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
         EXPECT_NEAR(rkDistance(unit.getJointMatrix(4).translation(), unit.getJointMatrix(3).translation()), 0.1f,
                     1e-4f)
             << c.name;
-        // The motion's own pose is left for the next blend: the target joint still holds its point.
-        expectNear(unit.joints()[model.jointIndex(c.targetJoint)].mTrans, c.target, c.name, 1e-4f);
+        // The motion's own pose is left for the next blend: the target joint still holds its
+        // point, an aiming target as its direction and distance from the solver joint (at y 0.1).
+        const uModel::Joint& target = unit.joints()[model.jointIndex(c.targetJoint)];
+        if (target.mType == 20)
+            expectNear(target.mTrans * target.mLength + RkVec3{0, 0.1f, 0}, c.target, c.name, 1e-4f);
+        else
+            expectNear(target.mTrans, c.target, c.name, 1e-4f);
 
         // Moved and turned, the unit carries the solved chain along (the plane stays in the world).
         unit.mPos = {5, 0, 2};
@@ -104,6 +110,27 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
         unit.setModel(nullptr);
         unit.setMotionList(0, nullptr);
     }
+}
+
+TEST(ModelPose, AimPointsBlendByDirectionAndDistance)
+{
+    // Two slots aim the arm (kind 21, from joint 1 at y 0.1) 0.12 straight up and 0.12 to +x;
+    // half and half they aim 0.12 along the diagonal, where blending the points would aim only
+    // 0.085 away.
+    rModel model;
+    loadChainModel(model, {0, 1, 2, 3});
+    rMotionList list;
+    loadMotionList(list, {solverMotion(21, {0, 0.22f, 0}), solverMotion(21, {0.12f, 0.1f, 0})});
+    uModel unit;
+    unit.setModel(&model);
+    unit.setMotionList(0, &list);
+    ASSERT_TRUE(unit.playMotion(0, 0));
+    ASSERT_TRUE(unit.playMotion(1, 1));
+    unit.motionSlot(1)->mBlend = 0.5f;
+    unit.move();
+    expectNear(unit.getJointMatrix(3).translation(), {0.12f * kR, 0.1f + 0.12f * kR, 0}, "blended aim");
+    unit.setModel(nullptr);
+    unit.setMotionList(0, nullptr);
 }
 
 TEST(ModelPose, ClavicleTakesAShareAndTheArmReaches)
