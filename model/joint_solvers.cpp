@@ -27,7 +27,8 @@ RkVec3 across(const RkVec3& v, const RkVec3& dir)
 RkQuat arc(const RkVec3& from, const RkVec3& to)
 {
     const f32 la = rkLength(from), lb = rkLength(to);
-    if (la < 1e-6f || lb < 1e-6f)
+    // Written so that a direction that is not finite gives no turn either.
+    if (!(la >= 1e-6f && lb >= 1e-6f && std::isfinite(la) && std::isfinite(lb)))
         return {};
     const RkVec3 a = from / la, b = to / lb;
     const f32 c = std::clamp(rkDot(a, b), -1.0f, 1.0f);
@@ -57,6 +58,8 @@ TwoBone twoBone(const RkVec3& upper, const RkVec3& middle, const RkVec3& end, co
         return r;
     const RkVec3 toTarget = target - upper;
     f32 d = rkLength(toTarget);
+    if (!std::isfinite(d) || !std::isfinite(rkLength(pole)))
+        return r;
     const RkVec3 dir = d > 1e-6f ? toTarget / d : rkNormalize(end - upper);
     if (rkLength(dir) < 0.5f)
         return r;

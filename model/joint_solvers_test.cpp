@@ -124,6 +124,13 @@ TEST(JointSolvers, DegenerateChainsStayAsTheyAre)
     EXPECT_EQ(r.upper, RkQuat{});
     EXPECT_EQ(r.lower, RkQuat{});
     expectNear(r.end, {0, -1, 0}, "zero-length upper bone");
+    const f32 nan = std::nanf("");
+    for (const RkVec3& target : {RkVec3{nan, 0, 0}, RkVec3{0, INFINITY, 0}}) {
+        const solve::TwoBone t = solve::twoBone({0, 0, 0}, {0, -1, 0}, {0, -2, 0}, target, {0, 0, 1});
+        EXPECT_EQ(t.upper, RkQuat{});
+        EXPECT_EQ(t.lower, RkQuat{});
+        EXPECT_EQ(solve::limitedArc({0, 0, 1}, target, 1), RkQuat{});
+    }
 }
 
 struct ArcCase {
