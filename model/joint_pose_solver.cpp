@@ -22,8 +22,9 @@ class Pose {
 public:
     // `posed` becomes a copy of `joints` and takes every change; the waist (the root joints)
     // sinks by `waistDrop` first.
-    Pose(const std::vector<Joint>& joints, const rModel& model, f32 waistDrop, std::vector<Joint>& posed)
-        : mJoints(posed), mModel(model), mRotation(joints.size()), mMatrix(joints.size())
+    Pose(const std::vector<Joint>& joints, const rModel& model, f32 waistDrop, const std::vector<u8>* translated,
+         std::vector<Joint>& posed)
+        : mJoints(posed), mModel(model), mTranslated(translated), mRotation(joints.size()), mMatrix(joints.size())
     {
         posed = joints;
         for (Joint& j : posed)
@@ -36,6 +37,9 @@ public:
     Joint& joint(u32 i) { return mJoints[i]; }
     const RkQuat& rotation(u32 i) const { return mRotation[i]; }
     RkVec3 position(u32 i) const { return mMatrix[i].translation(); }
+
+    // Whether a motion gave joint i its translation (a target to take).
+    bool given(u32 i) const { return !mTranslated || (i < mTranslated->size() && (*mTranslated)[i]); }
 
     // The index of the joint `offset` numbers after joint i, or -1.
     s32 chain(u32 i, u32 offset) const
@@ -97,6 +101,7 @@ private:
 
     std::vector<Joint>& mJoints;
     const rModel& mModel;
+    const std::vector<u8>* mTranslated;
     std::vector<RkQuat> mRotation;
     std::vector<RkMatrix44> mMatrix;
 };
@@ -141,6 +146,16 @@ Chain chainOf(const Pose& pose, u32 i, u32 length)
     return c;
 }
 
+// The chain of `length` joints from i whose joint `target` holds a target a motion gave; else
+// an incomplete one.
+Chain targetChain(const Pose& pose, u32 i, u32 length, u32 target)
+{
+    Chain c = chainOf(pose, i, length);
+    if (c.at[target] >= 0 && !pose.given(u32(c.at[target])))
+        c.at[target] = -1;
+    return c;
+}
+
 // A leg: thigh, calf, foot; the foot's target point (which `anklePoint` may move), the knee
 // toward the front and a little outward.
 void leg(Pose& pose, const Chain& c, RkVec3 ankle, f32 side, const JointSolverSettings& s)
@@ -157,10 +172,12 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
 {
     using M = JointSolverMethod;
     switch (k.method) {
+    // Legs without a target from the motion keep their feet where the pose puts them, still
+    // held above the plane.
     case M::LegOnPlane: {
         const Chain c = chainOf(pose, i, 3);
         if (c.complete(3))
-            leg(pose, c, pose.takeTarget(c[2]), k.arg0, s);
+            leg(pose, c, pose.given(c[2]) ? pose.takeTarget(c[2]) : pose.position(c[2]), k.arg0, s);
         break;
     }
     case M::LegAndToeOnPlane: {
@@ -169,14 +186,14 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
             break;
         // The foot keeps the direction the motion gives it: the ankle goes where the toe's
         // target less the foot.
-        const RkVec3 toe = pose.takeTarget(c[3]);
+        const RkVec3 toe = pose.given(c[3]) ? pose.takeTarget(c[3]) : pose.position(c[3]);
         const RkVec3 footVector = pose.position(c[3]) - pose.position(c[2]);
         leg(pose, c, toe - footVector, k.arg0, s);
         break;
     }
     case M::TwoBoneToEnd:
     case M::TwoBoneToAim: {
-        const Chain c = chainOf(pose, i, 3);
+        const Chain c = targetChain(pose, i, 3, 2);
         if (!c.complete(3))
             break;
         const RkVec3 pole = k.method == M::TwoBoneToEnd ? RkVec3{f32(k.arg0), 0, f32(k.arg1)}
@@ -187,7 +204,7 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
         break;
     }
     case M::TwoBoneAxisBend: {
-        const Chain c = chainOf(pose, i, 3);
+        const Chain c = targetChain(pose, i, 3, 2);
         if (c.complete(3))
             twoBone(pose, c[0], c[1], c[2], pose.takeTarget(c[2]),
                     rkRotate(solve::kindAxis(k.kind), pose.rotation(i)), false);
@@ -195,7 +212,7 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
     }
     case M::ThreeBoneToEnd:
     case M::ThreeBoneToAim: {
-        const Chain c = chainOf(pose, i, 4);
+        const Chain c = targetChain(pose, i, 4, 3);
         if (!c.complete(4))
             break;
         const RkVec3 target =
@@ -208,7 +225,7 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
         break;
     }
     case M::LookAt: {
-        const Chain c = chainOf(pose, i, 3);
+        const Chain c = targetChain(pose, i, 3, 2);
         if (!c.complete(3))
             break;
         const RkVec3 target = pose.takeAim(c[2], pose.position(i));
@@ -264,7 +281,7 @@ void runSolver(Pose& pose, u32 i, const JointSolverKind& k, const JointSolverSet
 void solveJoints(const std::vector<Joint>& joints, const rModel& model, const JointSolverSettings& settings,
                  std::vector<Joint>& posed, std::vector<RkVec3>& positions)
 {
-    Pose pose(joints, model, settings.waistDrop, posed);
+    Pose pose(joints, model, settings.waistDrop, settings.translated, posed);
     for (u32 i = 0; i < pose.count(); ++i) {
         Joint& j = pose.joint(i);
         if (j.mType != 0)

@@ -20,6 +20,9 @@ struct JointSolverSettings {
     bool ankleAdjust = true;      // keep ankles above the plane
     bool footAdjust = false;      // turn planted feet to lie along the plane
     f32 rotInverseWeight = 0;
+    // One flag per joint: its translation came from a motion. A solver whose target joint has
+    // none runs nothing (its kind may be left from an earlier motion). Null: every joint has.
+    const std::vector<u8>* translated = nullptr;
 };
 
 // `posed`: the joints as the adjustment leaves them; `positions`: where they stand in the unit's

@@ -4,6 +4,7 @@
 
 #include "model/joint_pose_solver.h"
 #include "model/model_unit.h"
+#include "model/motion_player.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void uModel::adjustPose()
     settings.ankleAdjust = mAnkleAdjust;
     settings.footAdjust = mFootAdjust;
     settings.rotInverseWeight = mRotInverseWeight;
+    settings.translated = &mpMotionPlayer->translated();
     solveJoints(mJoint, *mpModel, settings, mPosed, mJointOrigin);
     for (u32 i = 0; i < mJoint.size(); ++i)
         mJoint[i].mLocal = mPosed[i].poseMatrix();

@@ -112,6 +112,49 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
     }
 }
 
+TEST(ModelPose, SolversNeedATargetFromThePlayingMotions)
+{
+    rModel model;
+    loadChainModel(model, {0, 1, 2, 3, 4});
+    // A plain motion after the solver's: joint 1 keeps kind 7, but nothing gives joint 3 a
+    // target, so the chain stands as posed. A leg (kind 3) without a target still keeps its
+    // ankle above the plane.
+    MotionSource plain;
+    plain.frameCount = 2;
+    plain.loopFrame = 0;
+    plain.tracks = {motionTrack(lmt::CH_ROTATION, 1, 2, [](f32) { return RkVec4(0, 0, 0, 1); })};
+    struct Case {
+        const char* name;
+        u8 kind;
+        RkVec4 plane;
+        RkVec3 end;
+    };
+    const Case cases[] = {
+        {"two-bone without a target", 7, {0, 1, 0, 0.5f}, {0, 0.3f, 0}},
+        {"leg without a target, above the plane", 3, {0, 1, 0, 0.25f}, {0, 0.3f, 0}},
+        // The plane x = 0.05 pushes the ankle to (0.05, 0.3, 0), past the leg's reach of 0.2
+        // from (0, 0.1, 0): it stretches that way, to (0.1, 0.4, 0) / sqrt(4.25) + (0, 0.1, 0).
+        {"leg without a target, pushed by the plane", 3, {1, 0, 0, 0.05f}, {0.04851f, 0.29403f, 0}},
+    };
+    for (const Case& c : cases) {
+        rMotionList list;
+        loadMotionList(list, {solverMotion(c.kind, {0.05f, 0.22f, 0}), plain});
+        uModel unit;
+        unit.setModel(&model);
+        unit.setMotionList(0, &list);
+        unit.mBasePlane = c.plane;
+        ASSERT_TRUE(unit.playMotion(0, 0));
+        unit.move();
+        ASSERT_TRUE(unit.playMotion(0, 1));
+        for (u32 i = 0; i < 12; ++i) // past the blend-in
+            unit.move();
+        EXPECT_EQ(unit.joints()[1].mType, c.kind) << c.name;
+        expectNear(unit.getJointMatrix(3).translation(), c.end, c.name);
+        unit.setModel(nullptr);
+        unit.setMotionList(0, nullptr);
+    }
+}
+
 TEST(ModelPose, AimPointsBlendByDirectionAndDistance)
 {
     // Two slots aim the arm (kind 21, from joint 1 at y 0.1) 0.12 straight up and 0.12 to +x;

@@ -132,6 +132,7 @@ void MotionPlayer::clearSlots()
 {
     for (uModel::Motion& s : mSlots)
         s.clear();
+    mTranslated.clear();
 }
 
 bool MotionPlayer::play(u32 index, s16 number, std::vector<uModel::Joint>& joints, const rModel& model)
@@ -263,6 +264,7 @@ void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model,
         if (i == 0) {
             // Every channel starts from its rest value, or from the kept pose while blending in.
             const f32 w = slot.interWeight();
+            mTranslated.assign(joints.size(), 0);
             for (u32 j = 0; j < joints.size() && j < model.joints().size(); ++j) {
                 uModel::Joint& joint = joints[j];
                 joint.mQuat = rkQuatFromMatrix(model.joints()[j].local);
@@ -282,6 +284,11 @@ void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model,
         for (const uModel::Motion::Binding& b : slot.bindings()) {
             const RkVec3* from = aimFrom(b);
             aimed |= from != nullptr;
+            if (b.channel == lmt::CH_TRANSLATION) {
+                if (mTranslated.size() != joints.size())
+                    mTranslated.resize(joints.size(), 0);
+                mTranslated[b.joint] = 1;
+            }
             pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame, from), i == 0 ? 1.0f : b.weight * w);
         }
     }

@@ -63,6 +63,9 @@ public:
     // Poses the joints from the slots; `origins` are the joints' positions in the unit's space
     // (the last pose's), from which aiming targets are measured.
     void pose(std::vector<uModel::Joint>& joints, const rModel& model, const std::vector<RkVec3>& origins);
+    // One flag per joint: a motion gave its translation in the pose the joints hold (solver
+    // targets are only taken from such joints).
+    const std::vector<u8>& translated() const { return mTranslated; }
     // Empties every slot (the model changed).
     void clearSlots();
 
@@ -73,4 +76,5 @@ private:
 
     std::array<rMotionList*, kLists> mLists{};
     std::vector<uModel::Motion> mSlots;
+    std::vector<u8> mTranslated;
 };
