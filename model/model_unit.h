@@ -29,6 +29,7 @@
 
 class cMaterialStandard;
 class cTrans;
+struct TransCamera;
 class MotionPlayer;
 class rMotionList;
 struct ModelDrawFrame;
@@ -176,6 +177,9 @@ protected:
     // The world bounds from the model's file bounds and the world matrix; called by
     // updateWorldMatrix (a posed model may widen them).
     virtual void updateBounds();
+    // Variants' hook: the user clip plane every primitive draws with under this camera, in clip
+    // space; false for none.
+    virtual bool clipPlane(const TransCamera& camera, f32 (&plane)[4]) const;
 
 private:
     friend struct ModelDrawFrame;

@@ -225,6 +225,7 @@ struct ModelDrawFrame {
         if (const u32 stride1 = mod::stream1Stride(mod::Declaration(declaration)))
             g.streams[1] = {model.vertexBuffer(1), 0, stride1};
         g.indices = model.indexBuffer();
+        g.clipPlane = unit.clipPlane(trans.camera(), g.plane);
         if (!g.declaration || !g.streams[0].buffer || !g.indices)
             return;
         u32 low = a.minIndex, high = a.maxIndex;
@@ -303,6 +304,8 @@ struct ModelDrawFrame {
         }
     }
 };
+
+bool uModel::clipPlane(const TransCamera&, f32 (&)[4]) const { return false; }
 
 void uModel::draw(cDrawContext& context)
 {
