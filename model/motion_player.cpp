@@ -213,35 +213,41 @@ void MotionPlayer::prepare(f32 step, const std::vector<uModel::Joint>& joints)
     }
 }
 
-void MotionPlayer::takeRootChange(RkVec3& trans, RkQuat& quat)
+namespace {
+
+// The slots' root channels mixed as joint channels are: slot 0 whole, each later one over what
+// came before by its weight.
+template <class RootOf>
+void blendRoots(std::vector<uModel::Motion>& slots, RkVec3& trans, RkQuat& quat, RootOf rootOf)
 {
     trans = {};
     quat = RkQuat::identity();
-    for (u32 i = 0; i < mSlots.size(); ++i) {
-        uModel::Motion& slot = mSlots[i];
+    for (u32 i = 0; i < slots.size(); ++i) {
+        uModel::Motion& slot = slots[i];
         if (!slot.playing())
             continue;
         RkVec3 t;
         RkQuat q;
-        slot.takeRootChange(t, q);
+        rootOf(slot, t, q);
         const f32 w = i == 0 ? 1.0f : slot.weight();
         trans = lerp(trans, t, w);
         quat = rkNlerp(quat, q, w);
     }
 }
 
+} // namespace
+
+void MotionPlayer::takeRootChange(RkVec3& trans, RkQuat& quat)
+{
+    blendRoots(mSlots, trans, quat, [](uModel::Motion& slot, RkVec3& t, RkQuat& q) { slot.takeRootChange(t, q); });
+}
+
 void MotionPlayer::rootValues(RkVec3& trans, RkQuat& quat)
 {
-    trans = {};
-    quat = RkQuat::identity();
-    for (u32 i = 0; i < mSlots.size(); ++i) {
-        uModel::Motion& slot = mSlots[i];
-        if (!slot.playing())
-            continue;
-        const f32 w = i == 0 ? 1.0f : slot.weight();
-        trans = lerp(trans, slot.rootTranslation(), w);
-        quat = rkNlerp(quat, slot.rootRotation(), w);
-    }
+    blendRoots(mSlots, trans, quat, [](uModel::Motion& slot, RkVec3& t, RkQuat& q) {
+        t = slot.rootTranslation();
+        q = slot.rootRotation();
+    });
 }
 
 void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model, const std::vector<RkVec3>& origins)
