@@ -52,6 +52,11 @@ void uModel::Joint::addProperties(RkPropertyList& list)
     list.add("mScale", RK_PT_VECTOR3, &mScale, this);
     list.add("mTrans", RK_PT_VECTOR3, &mTrans, this);
     list.addGroupEnd();
+    list.addGroup("Constraint");
+    list.addAccessor(
+        "mpConstraint", RK_PT_CLASSREF, RK_PA_READONLY | RK_PA_NOSAVE | RK_PA_REFERENCE, this,
+        [](RkObject* o, void* out) { *static_cast<RkObject**>(out) = static_cast<Joint*>(o)->mpConstraint; }, nullptr);
+    list.addGroupEnd();
 }
 
 void uModel::RenderInfo::addProperties(RkPropertyList& list)
@@ -95,6 +100,7 @@ void uModel::releaseModel()
     mpMotionPlayer->clearSlots();
     mJoint.clear();
     mPosed.clear();
+    mConstraints.clear();
     mJointOrigin.clear();
     mBuilt = false;
 }
@@ -114,6 +120,7 @@ void uModel::build()
     mBuilt = true;
     buildJoints();
     buildMaterials();
+    applyMaterialGroups(true);
     reservePalettes();
     mRenderInfo.mVFCullLevel = mpModel->skinned() ? mRenderInfo.mVFCullLevel | kCullVolumesAsSpheres
                                                   : mRenderInfo.mVFCullLevel & ~kCullVolumesAsSpheres;
@@ -161,6 +168,7 @@ void uModel::move()
     mPaletteWritten = false;
     mUVTime += mDeltaTime;
     applyRenderInfo();
+    applyMaterialGroups(false);
     moveWaistAdjust();
     moveMotion();
     updateLocalMatrix();
@@ -205,8 +213,11 @@ void uModel::updateWorldMatrix()
             j.mLocal = j.poseMatrix();
     }
     // Parents come before their children (the model file guarantees it).
-    for (Joint& j : mJoint)
+    for (Joint& j : mJoint) {
         j.mWorld = j.mLocal * (j.mParent == mod::kNoJoint ? worldMatrix() : mJoint[j.mParent].mWorld);
+        if (j.mpConstraint)
+            applyConstraint(j);
+    }
     updateBounds();
 }
 
@@ -323,8 +334,10 @@ void uModel::addProperties(RkPropertyList& list)
         [](RkObject* o, u32 i, void* out) { *static_cast<RkObject**>(out) = self(o)->material(i); },
         [](RkObject* o) { return self(o)->materialCount(); }, nullptr, nullptr);
     list.addGroupEnd();
+    addMaterialGroupProperties(list);
     list.addGroup("Joint");
     if (!mJoint.empty())
         list.addArray("mJoint", RK_PT_CLASS, RK_PA_NOSAVE, this, mJoint.data(), u32(mJoint.size()));
+    list.addArray("mShape", RK_PT_F32, 0, this, mShape.data(), kShapes);
     list.addGroupEnd();
 }
