@@ -1,9 +1,9 @@
 #pragma once
 // A sky: the model drawn unlit with tLwMaterialSky (from the shader file kShaderPath, which each
-// sky unit loads at its first move), its colour the mix of two base
-// maps by mLerp (0 the first, 1 the second) times each material's base map factor. A base map
-// left empty is the material's own (the second: the first). Materials keep their pass, states
-// and sort keys; without the shader file the model draws as a plain model.
+// sky unit loads at its first move), its colour the mix of two base maps by mLerp (0 the first,
+// 1 the second) times each material's base map factor. A base map left empty is the material's
+// own (the second: the first). Materials keep their pass, states and sort keys; without the
+// shader file the model draws as a plain model.
 #include "model/model_unit.h"
 
 class rShader;

@@ -244,8 +244,9 @@ struct ModelDrawFrame {
         return skinned && !model.palettes().empty() && mod::blendInfluences(model.materials()[p.material].format);
     }
 
-    // The runs of primitives the material drawing takes, each drawn after `prepare`.
-    void materialRuns(u32 kindFlag, bool forceFar, const ModelMaterialPass::Prepare& prepare)
+    // The runs of primitives the material drawing takes, each drawn after `prepare` (as
+    // ModelMaterialPass::Prepare; a template, so the usual drawing calls it directly).
+    template <class Prepare> void materialRuns(u32 kindFlag, bool forceFar, const Prepare& prepare)
     {
         const auto& prims = model.primitives();
         s32 palette = -1;
