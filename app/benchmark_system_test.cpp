@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -405,15 +407,24 @@ TEST_F(Measurement, RegistrationNamesAndLimits)
 TEST(BenchmarkScenes, TheSampleAreaPlaysTheTimelineNamedAfterTheRunningBenchmark)
 {
     flowtest::Flow flow;
-    flow.sources.write("nativePC/bench2.sdl.xml", flowtest::timelineSource(400, {}));
+    // bench2's timeline has a camera entry of its own, which the user's free camera replaces.
+    std::string bench2 = flowtest::timelineSource(400, {});
+    const std::string cameraTrack = "<classref type=\"SchedulerSourceTrack\" id=\"2\"><string name=\"mKind\" value=\"unit\"/>"
+                                    "<string name=\"mName\" value=\"FreeCamera\"/><string name=\"mClass\" value=\"uFreeCamera\"/>"
+                                    "<u32 name=\"mLine\" value=\"1\"/></classref>";
+    bench2.replace(bench2.find("count=\"1\"><classref"), 10, "count=\"2\">" + cameraTrack);
+    flow.sources.write("nativePC/bench2.sdl.xml", bench2);
     flow.start();
     sBenchmark bench;
     bench.addBenchmark("bench1", &aSample4::sClassInfo, 30);
     bench.addBenchmark("bench2", &aSample4::sClassInfo, 30);
     bench.select(1);
-    for (int i = 0; i < 200 && bench.mBenchmarkState != sBenchmark::STATE_MEASURING; ++i) {
+    // The timeline loads on the loader thread: frames wait for it in real time.
+    for (int i = 0; i < 5000 && bench.mBenchmarkState != sBenchmark::STATE_MEASURING; ++i) {
         flow.frame();
         bench.move();
+        if (bench.mBenchmarkState == sBenchmark::STATE_LOADING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(bench.mBenchmarkState, u32(sBenchmark::STATE_MEASURING));
     ASSERT_TRUE(flow.top() && flow.top()->isKindOf(&aSample4::sClassInfo));
@@ -421,6 +432,14 @@ TEST(BenchmarkScenes, TheSampleAreaPlaysTheTimelineNamedAfterTheRunningBenchmark
     ASSERT_NE(timeline, nullptr);
     ASSERT_NE(timeline->scheduler(), nullptr);
     EXPECT_STREQ(timeline->scheduler()->path(), "bench2");
+    const auto* area = rkCast<aSample4>(flow.top());
+    const s32 cameraTrackNo = timeline->findFreeCameraTrack();
+    ASSERT_GE(cameraTrackNo, 0);
+    ASSERT_NE(area->freeCamera(), nullptr);
+    EXPECT_EQ(timeline->unitAt(u32(cameraTrackNo)), area->freeCamera());
+    flow.frames(2); // a unit made before the camera was adopted leaves its line
+    EXPECT_EQ(flow.units->mMoveLine[1].unitCount(), 1u) << "one camera, the user's";
+    EXPECT_EQ(timeline->unitAt(u32(cameraTrackNo)), area->freeCamera());
     bench.mBenchmarkState = sBenchmark::STATE_IDLE;
 
     // Reached without a benchmark (the tools' area list), it is ready at once and plays nothing.

@@ -18,7 +18,14 @@ ProgramArguments parseProgramArguments(int argc, const char* const* argv)
             }
             return result;
         }
-        if (!std::strcmp(argument, "--help"))
+        if (!std::strcmp(argument, "--area")) {
+            if (i + 1 >= argc || !argv[i + 1] || !*argv[i + 1]) {
+                result.action = ProgramArguments::REFUSED;
+                result.error = "--area needs an area class name";
+                return result;
+            }
+            result.startArea = argv[++i];
+        } else if (!std::strcmp(argument, "--help"))
             result.action = ProgramArguments::HELP;
         else if (!std::strcmp(argument, "--version"))
             result.action = ProgramArguments::VERSION;
@@ -34,7 +41,7 @@ ProgramArguments parseProgramArguments(int argc, const char* const* argv)
 std::string programUsage(const char* programName)
 {
     const std::string name = programName && *programName ? programName : "quivertide";
-    return "Usage: " + name + " [--help | --version | -sash <plug-in library>[;<plug-in settings>]]\n"
+    return "Usage: " + name + " [--help | --version | --area <class> | -sash <plug-in library>[;<plug-in settings>]]\n"
            "\n"
            "A real-time 3D graphics benchmark. Without arguments it opens its window and shows the\n"
            "start menu.\n"
@@ -43,6 +50,8 @@ std::string programUsage(const char* programName)
            "                            the results; every argument after -sash is joined by blanks\n"
            "                            and the text after the first ';' goes to the plug-in (quote\n"
            "                            the ';' in a shell)\n"
+           "  --area <class>            start in that area instead of the title, e.g. aSampleMovie\n"
+           "                            (the sample movie), aViewer, aSample1 ... aSample4\n"
            "  --help                    show this text\n"
            "  --version                 show the version\n"
            "\n"

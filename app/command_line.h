@@ -1,6 +1,7 @@
 #pragma once
-// The program's arguments: "--help", "--version", or "-sash" followed by the harness plug-in's
-// initialisation text. Nothing else is taken.
+// The program's arguments: "--help", "--version", "--area <class>" (start in that area instead of
+// the title: the sample scenes and viewers have no menu entry), or "-sash" followed by the harness
+// plug-in's initialisation text. Nothing else is taken.
 #include <string>
 
 struct ProgramArguments {
@@ -8,6 +9,7 @@ struct ProgramArguments {
     Action action = RUN;
     bool harness = false;    // "-sash" was given
     std::string harnessText; // the arguments after it, joined by single blanks
+    std::string startArea;   // "--area": an area class name, checked when the program starts
     std::string error;       // for REFUSED: what was wrong
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,6 +28,9 @@ TEST(CommandLine, OnlyTheThreeSwitchesAreTakenAndSashOnlyWhole)
         {{"x-sash", "lib.so"}, ProgramArguments::REFUSED, false, ""},
         {{"-sashlib.so"}, ProgramArguments::REFUSED, false, ""},
         {{"--verbose"}, ProgramArguments::REFUSED, false, ""},
+        {{"--area", "aSampleMovie"}, ProgramArguments::RUN, false, ""},
+        {{"--area"}, ProgramArguments::REFUSED, false, ""},
+        {{"--area", ""}, ProgramArguments::REFUSED, false, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quivertide"};
@@ -37,6 +41,8 @@ TEST(CommandLine, OnlyTheThreeSwitchesAreTakenAndSashOnlyWhole)
         EXPECT_EQ(parsed.harness, c.harness);
         EXPECT_EQ(parsed.harnessText, c.text);
         EXPECT_EQ(parsed.error.empty(), c.action != ProgramArguments::REFUSED);
+        if (c.args.size() == 2 && !std::strcmp(c.args[0], "--area") && c.action == ProgramArguments::RUN)
+            EXPECT_EQ(parsed.startArea, c.args[1]);
     }
 }
 

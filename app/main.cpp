@@ -6,6 +6,7 @@
 #include "app/benchmark_system.h"
 #include "app/command_line.h"
 #include "app/settings_folder.h"
+#include "app/skeleton_main.h"
 #include "foundation/fatal.h"
 #include "foundation/registry.h"
 #include "platform/signals.h"
@@ -20,6 +21,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", argv[0], arguments.error.c_str(), argv[0]);
         return 2;
     case ProgramArguments::RUN: break;
+    }
+    if (!arguments.startArea.empty() && !sSkeletonMain::setStartArea(arguments.startArea.c_str())) {
+        std::fprintf(stderr, "%s: there is no area class '%s'.\nTry '%s --help'.\n", argv[0], arguments.startArea.c_str(),
+                     argv[0]);
+        return 2;
     }
     if (arguments.harness)
         sBenchmark::setHarnessText(arguments.harnessText.c_str());

@@ -4,16 +4,21 @@
 
 #include "app/area_resources.h"
 #include "app/benchmark_system.h"
+#include "app/mob_ring.h"
 #include "capture/movie_resource.h"
 #include "capture/movie_unit.h"
 #include "filter/image_plane_filter.h"
 #include "foundation/property.h"
 #include "model/infinite_light.h"
+#include "model/model_resource.h"
+#include "model/model_unit.h"
+#include "model/motion_resources.h"
 #include "render/camera_system.h"
 #include "render/free_camera.h"
 #include "render/textures/render_target_texture.h"
 #include "render/textures/texture_resource.h"
 #include "resource/archive.h"
+#include "scene/area_system.h"
 #include "scene/scheduler_resource.h"
 #include "scene/scheduler_unit.h"
 #include "scene/unit_system.h"
@@ -70,30 +75,56 @@ bool aSample::loadArchive(const char* archive)
 uScheduler* aSample::playTimeline(const char* path)
 {
     rScheduler* data = areaTake<rScheduler>(path);
-    if (!data || !sUnit::sInstance)
+    if (!data)
         return nullptr;
     auto* unit = new uScheduler();
     unit->setScheduler(data);
     sResource::sInstance->release(data);
     unit->mPause = false;
-    if (!sUnit::sInstance->addUnit(unit, 0)) {
-        delete unit;
-        return nullptr;
-    }
-    return unit;
+    return addOwnUnit(unit, 0) ? unit : nullptr;
 }
 
-void aSample::init() { mCamera = addFreeCamera(); }
+bool aSample::addOwnUnit(cUnit* unit, u32 line)
+{
+    if (!sUnit::sInstance || !sUnit::sInstance->addUnit(unit, line)) {
+        delete unit;
+        return false;
+    }
+    mOwnUnits.push_back(unit->handle());
+    return true;
+}
+
+void aSample::init()
+{
+    if (getClassInfo() == &aSample::sClassInfo)
+        mCamera = addFreeCamera();
+}
+
+cUnit* aSample::freeCamera() const
+{
+    if (cUnit* own = mCamera.get())
+        return own;
+    if (const sArea* areas = sArea::sInstance)
+        for (u32 i = 0; i < areas->mAreaPt; ++i)
+            if (const aSample* base = rkCast<aSample>(areas->mpArea[i]); base && base != this)
+                if (cUnit* camera = base->mCamera.get())
+                    return camera;
+    return nullptr;
+}
 
 void aSample::exit()
 {
-    killEveryUnit();
+    for (const cUnitHandle& handle : mOwnUnits)
+        if (cUnit* unit = handle.getAlive())
+            unit->kill();
+    mOwnUnits.clear();
+    if (getClassInfo() == &aSample::sClassInfo)
+        killEveryUnit();
     areaRelease(mpArchive);
 }
 
 void aSample1::init()
 {
-    aSample::init();
     mpScheduler = playTimeline("sample\\HDR\\hdrtest");
 }
 
@@ -107,14 +138,11 @@ aSample2::~aSample2() { areaRelease(mpTexture); }
 
 void aSample2::init()
 {
-    aSample::init();
     mpTexture = areaTake<rTexture>("sample\\texture\\cb");
     auto* plane = new uImagePlaneFilter();
     rkHoldResource(plane->mpTexture, mpTexture);
-    if (sUnit::sInstance && sUnit::sInstance->addUnit(plane, 0))
+    if (addOwnUnit(plane, 0))
         mpImagePlane = plane;
-    else
-        delete plane;
 }
 
 void aSample2::exit()
@@ -130,6 +158,33 @@ void aSample2::addProperties(RkPropertyList& list)
     list.addRef("mpImagePlane", &mpImagePlane, this, RK_PA_READONLY | RK_PA_NOSAVE);
 }
 
+void aSample3::init() { placeMobs(); }
+
+void aSample3::placeMobs()
+{
+    for (const cUnitHandle& mob : mMobs)
+        if (cUnit* unit = mob.getAlive())
+            unit->kill();
+    mMobs.clear();
+    auto* model = rkCast<rModel>(mpModel);
+    if (!model)
+        return;
+    auto* motions = rkCast<rMotionList>(mpMotionList);
+    for (const MobSpot& spot : mobRing(mMobCount, mRadius, mInterval)) {
+        auto* mob = new uModel();
+        mob->mPos = spot.pos;
+        mob->setAngles(RkVec3(0.0f, spot.yaw, 0.0f));
+        mob->setModel(model);
+        if (motions) {
+            mob->setMotionList(0, motions);
+            mob->playMotion(0, s16(mMotionNo > 0x7FFF ? 0x7FFF : mMotionNo));
+        }
+        if (!addOwnUnit(mob, 2))
+            break;
+        mMobs.push_back(mob->handle());
+    }
+}
+
 void aSample3::addProperties(RkPropertyList& list)
 {
     aSample::addProperties(list);
@@ -142,6 +197,7 @@ void aSample3::addProperties(RkPropertyList& list)
     list.add("mMotionNo", RK_PT_U32, &mMotionNo, this);
     list.add("mRadius", RK_PT_F32, &mRadius, this);
     list.add("mInterval", RK_PT_F32, &mInterval, this);
+    list.addEvent("Place", this, [](RkObject* o) { static_cast<aSample3*>(o)->placeMobs(); });
 }
 
 const char* aSample4::benchmarkTimeline()
@@ -167,10 +223,14 @@ bool aSample4::isReady()
 
 void aSample4::init()
 {
-    aSample::init();
     areaRelease(mpTimeline);
-    if (!mTimeline.empty())
-        playTimeline(mTimeline.c_str());
+    if (mTimeline.empty())
+        return;
+    // The user's free camera takes the place of the timeline's own "FreeCamera" entry, so its
+    // keys move the camera the user sees.
+    uScheduler* timeline = playTimeline(mTimeline.c_str());
+    if (const s32 track = timeline ? timeline->findFreeCameraTrack() : -1; track >= 0)
+        timeline->adoptUnit(u32(track), freeCamera());
 }
 
 aSampleMovie::~aSampleMovie()
@@ -190,9 +250,7 @@ bool aSampleMovie::isReady()
 
 void aSampleMovie::init()
 {
-    aSample::init();
-    sUnit* units = sUnit::sInstance;
-    if (!mpClip || !mpClip->isReady() || !units) {
+    if (!mpClip || !mpClip->isReady()) {
         std::fprintf(stderr, "MovieTest: the clip %s is not there.\n", kMoviePath);
         return;
     }
@@ -209,16 +267,13 @@ void aSampleMovie::init()
     movie->mLoop = true;
     movie->setMovie(mpClip);
     movie->setRenderTarget(mpTarget);
-    if (!units->addUnit(movie, 0)) {
-        delete movie;
+    if (!addOwnUnit(movie, 0))
         return;
-    }
     mMovie = movie->handle();
     // After the movie on the same line, so the picture it drew this frame is the one shown.
     auto* plane = new uImagePlaneFilter();
     rkHoldResource<rTexture>(plane->mpTexture, mpTarget);
-    if (!units->addUnit(plane, 0))
-        delete plane;
+    addOwnUnit(plane, 0);
 }
 
 void aSampleMovie::move()

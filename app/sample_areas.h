@@ -2,6 +2,7 @@
 // Areas reached from the tools' area list and the benchmark table rather than the menus: the
 // sample scenes on a free camera, and the viewers.
 #include <string>
+#include <vector>
 
 #include "scene/area.h"
 #include "scene/unit_handle.h"
@@ -14,23 +15,29 @@ class rTexture;
 class uImagePlaneFilter;
 class uScheduler;
 
-// A free camera on line 1 through viewport 0; every unit goes at the end.
+// The base of the samples, an area of its own under each sample on the area stack: it puts a
+// free camera on line 1 through viewport 0, and every unit goes when it ends. A sample above it
+// shares that camera and ends only the units it made itself, so the next sample keeps the camera.
 class aSample : public cArea {
     RK_CLASS(aSample)
 
 public:
     void init() override;
     void exit() override;
-    cUnit* freeCamera() const { return mCamera.get(); }
+    // The base's camera (this area's own when it is the base).
+    cUnit* freeCamera() const;
 
 protected:
     // Loads `archive` in the background; ready once it has finished.
     bool loadArchive(const char* archive);
     // A timeline from its start on line 0; null when it is missing.
     uScheduler* playTimeline(const char* path);
+    // Adds `unit` to `line` as one of this sample's own; false (the unit deleted) when it cannot.
+    bool addOwnUnit(cUnit* unit, u32 line);
     ~aSample() override;
 
     cUnitHandle mCamera;
+    std::vector<cUnitHandle> mOwnUnits;
     rArchive* mpArchive = nullptr;
     bool mRequested = false;
 };
@@ -62,9 +69,16 @@ private:
     rTexture* mpTexture = nullptr;
 };
 
+// The crowd test: "Place" puts mMobCount copies of mpModel, each playing mMotionNo of
+// mpMotionList, in rings (app/mob_ring.h); the copies placed before go. A tool scene: it shows
+// nothing until a model is set.
 class aSample3 : public aSample {
     RK_CLASS(aSample3)
 public:
+    void init() override;
+    void placeMobs();
+    u32 mobCount() const { return u32(mMobs.size()); }
+    cUnit* mob(u32 i) const { return i < mMobs.size() ? mMobs[i].getAlive() : nullptr; }
     RkClassInfo* getParentArea() const override { return &aSample::sClassInfo; }
     const char* getAreaName() const override { return "MobTest"; }
     void addProperties(RkPropertyList& list) override;
@@ -75,6 +89,9 @@ public:
     u32 mMotionNo = 0;
     f32 mRadius = 100.0f;
     f32 mInterval = 100.0f;
+
+private:
+    std::vector<cUnitHandle> mMobs;
 };
 
 class aSample4 : public aSample {

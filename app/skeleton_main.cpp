@@ -88,9 +88,22 @@ void sSkeletonMain::loadStartupScene()
     stream.close();
 }
 
+namespace {
+RkClassInfo* gStartArea = nullptr; // chosen on the command line
+}
+
+bool sSkeletonMain::setStartArea(const char* className)
+{
+    RkClassInfo* area = className ? RkClassInfo::findClassByName(className) : nullptr;
+    if (!area || area->isAbstract() || !area->isKindOf(&cArea::sClassInfo))
+        return false;
+    gStartArea = area;
+    return true;
+}
+
 void sSkeletonMain::requestStartArea()
 {
-    RkClassInfo* start = RkClassInfo::findClassByName(kStartArea);
+    RkClassInfo* start = gStartArea ? gStartArea : RkClassInfo::findClassByName(kStartArea);
     if (!start || start->isAbstract() || !start->isKindOf(&cArea::sClassInfo)) {
         std::fprintf(stderr, "sSkeletonMain: there is no area class %s; the start-up jump goes nowhere.\n",
                      kStartArea);

@@ -39,8 +39,10 @@ public:
     // False when a category heap or a system could not be created.
     bool isComplete() const { return mComplete; }
 
-    // The area the program starts in.
+    // The area the program starts in, unless setStartArea chose another before the start.
     static constexpr const char* kStartArea = "aTitle";
+    // False (nothing changed) when `className` is no area class that can be made.
+    static bool setStartArea(const char* className);
 
     sRender* mpRender = nullptr;
     sShader* mpShader = nullptr;

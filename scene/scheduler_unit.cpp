@@ -110,6 +110,22 @@ s32 uScheduler::findFreeCameraTrack() const
     return -1;
 }
 
+bool uScheduler::adoptUnit(u32 i, cUnit* unit)
+{
+    if (!mpScheduler || i >= mUnitTracks.size() || !unit || !unit->isAlive())
+        return false;
+    const Track& track = mpScheduler->track(mUnitTracks[i]);
+    if (!track.cls || !unit->isKindOf(track.cls))
+        return false;
+    TrackState& state = mStates[mUnitTracks[i]];
+    if (cUnit* own = state.unit.getAlive(); own && own != unit)
+        own->kill();
+    state.unit = unit->handle();
+    state.disabled = false;
+    state.hasEntry = false; // members are looked up again on the new unit
+    return true;
+}
+
 void uScheduler::move()
 {
     if (mpScheduler) {

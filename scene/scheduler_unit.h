@@ -53,6 +53,9 @@ public:
     // The place in the unit list of the unit track named "FreeCamera" whose class is uFreeCamera
     // or derives from it; -1 when there is none.
     s32 findFreeCameraTrack() const;
+    // Unit track i (in unit-list order) drives `unit` from now on instead of a unit of its own,
+    // which goes; false (nothing changed) when `unit` is not of the track's class.
+    bool adoptUnit(u32 i, cUnit* unit);
 
     // Published members.
     f32 mSpeed = 1.0f;         // frames per unit of mDeltaTime

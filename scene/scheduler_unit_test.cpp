@@ -536,6 +536,37 @@ TEST_F(Timeline, UnitTracksKeepTheirUnitsAliveOnTheirLines)
     EXPECT_FALSE(second->isAlive());
 }
 
+TEST_F(Timeline, AnAdoptedUnitIsDrivenInsteadOfOneOfItsOwn)
+{
+    member("integer", "mInt", {{0, "linear", "0"}, {100, "step", "100"}});
+    start();
+    auto* other = new tOtherUnit();
+    auto* mine = new tTimelineProbe();
+    ASSERT_TRUE(units.addUnit(other, 1));
+    ASSERT_TRUE(units.addUnit(mine, 1));
+    EXPECT_FALSE(player->adoptUnit(0, other)) << "not of the track's class";
+    EXPECT_FALSE(player->adoptUnit(1, mine)) << "no such track";
+    ASSERT_TRUE(player->adoptUnit(0, mine));
+    at(7);
+    EXPECT_EQ(probe(), mine);
+    EXPECT_EQ(mine->mInt, 7);
+    EXPECT_EQ(units.mMoveLine[1].unitCount(), 2u) << "no probe of the timeline's own";
+
+    // Adopted after the timeline made its own: that one goes.
+    restart(); // the old player ends the units it drove
+    member("integer", "mInt", {{0, "linear", "0"}, {100, "step", "100"}});
+    start();
+    at(1);
+    tTimelineProbe* made = probe();
+    ASSERT_NE(made, nullptr);
+    auto* later = new tTimelineProbe();
+    ASSERT_TRUE(units.addUnit(later, 1));
+    ASSERT_TRUE(player->adoptUnit(0, later));
+    EXPECT_FALSE(made->isAlive());
+    at(9);
+    EXPECT_EQ(later->mInt, 9);
+}
+
 TEST_F(Timeline, ReplacingTheTimelineEndsTheOldTimelinesUnits)
 {
     start("event\\first");
