@@ -52,6 +52,11 @@ void uModel::Joint::addProperties(RkPropertyList& list)
     list.add("mScale", RK_PT_VECTOR3, &mScale, this);
     list.add("mTrans", RK_PT_VECTOR3, &mTrans, this);
     list.addGroupEnd();
+    list.addGroup("Constraint");
+    list.addAccessor(
+        "mpConstraint", RK_PT_CLASSREF, RK_PA_READONLY | RK_PA_NOSAVE | RK_PA_REFERENCE, this,
+        [](RkObject* o, void* out) { *static_cast<RkObject**>(out) = static_cast<Joint*>(o)->mpConstraint; }, nullptr);
+    list.addGroupEnd();
 }
 
 void uModel::RenderInfo::addProperties(RkPropertyList& list)
@@ -94,6 +99,9 @@ void uModel::releaseModel()
     mPaletteBlock.clear();
     mpMotionPlayer->clearSlots();
     mJoint.clear();
+    mPosed.clear();
+    mConstraints.clear();
+    mJointOrigin.clear();
     mBuilt = false;
 }
 
@@ -112,6 +120,7 @@ void uModel::build()
     mBuilt = true;
     buildJoints();
     buildMaterials();
+    applyMaterialGroups(true);
     reservePalettes();
     mRenderInfo.mVFCullLevel = mpModel->skinned() ? mRenderInfo.mVFCullLevel | kCullVolumesAsSpheres
                                                   : mRenderInfo.mVFCullLevel & ~kCullVolumesAsSpheres;
@@ -159,6 +168,8 @@ void uModel::move()
     mPaletteWritten = false;
     mUVTime += mDeltaTime;
     applyRenderInfo();
+    applyMaterialGroups(false);
+    moveWaistAdjust();
     moveMotion();
     updateLocalMatrix();
     updateWorldMatrix();
@@ -177,18 +188,36 @@ void uModel::applyRenderInfo()
 void uModel::updateLocalMatrix()
 {
     uCoord::updateLocalMatrix();
-    if (mpModel && mBuilt)
-        mpMotionPlayer->pose(mJoint, *mpModel);
-    for (Joint& j : mJoint)
-        j.mLocal = j.poseMatrix();
+    if (!mpModel || !mBuilt)
+        return;
+    if (mJointOrigin.size() != mJoint.size()) {
+        // Not posed yet: the joints' local matrices (their bind pose) give the places.
+        std::vector<RkMatrix44> chain(mJoint.size());
+        mJointOrigin.resize(mJoint.size());
+        for (u32 i = 0; i < mJoint.size(); ++i) {
+            const u8 p = mJoint[i].mParent;
+            chain[i] = p < i ? mJoint[i].mLocal * chain[p] : mJoint[i].mLocal;
+            mJointOrigin[i] = chain[i].translation();
+        }
+    }
+    mpMotionPlayer->pose(mJoint, *mpModel, mJointOrigin);
 }
 
 void uModel::updateWorldMatrix()
 {
     uCoord::updateWorldMatrix();
+    if (mpModel && mBuilt) {
+        adjustPose();
+    } else {
+        for (Joint& j : mJoint)
+            j.mLocal = j.poseMatrix();
+    }
     // Parents come before their children (the model file guarantees it).
-    for (Joint& j : mJoint)
+    for (Joint& j : mJoint) {
         j.mWorld = j.mLocal * (j.mParent == mod::kNoJoint ? worldMatrix() : mJoint[j.mParent].mWorld);
+        if (j.mpConstraint)
+            applyConstraint(j);
+    }
     updateBounds();
 }
 
@@ -305,8 +334,10 @@ void uModel::addProperties(RkPropertyList& list)
         [](RkObject* o, u32 i, void* out) { *static_cast<RkObject**>(out) = self(o)->material(i); },
         [](RkObject* o) { return self(o)->materialCount(); }, nullptr, nullptr);
     list.addGroupEnd();
+    addMaterialGroupProperties(list);
     list.addGroup("Joint");
     if (!mJoint.empty())
         list.addArray("mJoint", RK_PT_CLASS, RK_PA_NOSAVE, this, mJoint.data(), u32(mJoint.size()));
+    list.addArray("mShape", RK_PT_F32, 0, this, mShape.data(), kShapes);
     list.addGroupEnd();
 }

@@ -19,18 +19,24 @@
 //
 // Motion playback and joint solvers build on this class: they pose the joints (mQuat, mScale,
 // mTrans) before updateLocalMatrix and updateWorldMatrix run.
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "foundation/math_hermite_curve.h"
 #include "model/model_resource.h"
 #include "render/shaders/joint_matrix_pool.h"
+#include "foundation/string.h"
 #include "scene/coord_unit.h"
+#include "scene/unit_handle.h"
 
 class cMaterialStandard;
 class cTrans;
+struct TransCamera;
 class MotionPlayer;
 class rMotionList;
 struct ModelDrawFrame;
+class ModelMaterialPass;
 
 class uModel : public uCoord {
     RK_CLASS(uModel)
@@ -38,6 +44,57 @@ class uModel : public uCoord {
 public:
     // A motion slot (model/motion_slot.h).
     class Motion;
+
+    // A joint held to a joint of another unit: after the pose, its world matrix moves toward the
+    // target's (position and rotation; its own scale stays) by mWeight, and its children follow.
+    // The target's matrix is the one it had when this unit updated (a target updated later in
+    // the frame is followed a frame late; parents update before their children).
+    class Constraint : public RkObject {
+        RK_CLASS(uModel::Constraint)
+
+    public:
+        void addProperties(RkPropertyList& list) override;
+        // The target while it lives, else null (the joint then keeps its pose).
+        uCoord* target() const;
+        void setTarget(uCoord* unit) { mTarget = cUnitHandle(unit); }
+
+        s32 mTargetJoint = -1; // the target's joint number; negative: its own world matrix
+        f32 mWeight = 1;       // 0 the pose, 1 the target
+
+    private:
+        cUnitHandle mTarget;
+    };
+
+    // A named set of the unit's materials edited together: a factor set on the group goes to
+    // every material it names at the next move, and again whenever the model's materials are
+    // rebuilt; factors never set leave the materials' own. Indexes past the model's materials
+    // are skipped.
+    class MaterialGroup : public RkObject {
+        RK_CLASS(uModel::MaterialGroup)
+
+    public:
+        enum : u32 { SET_BASE_MAP_FACTOR = 1, SET_DIFFUSE_FACTOR = 2, SET_SPECULAR_FACTOR = 4 };
+
+        void addProperties(RkPropertyList& list) override;
+        void setBaseMapFactor(const RkVec4& factor);
+        void setDiffuseFactor(const RkVec3& factor);
+        void setSpecularFactor(f32 factor);
+        const RkVec4& baseMapFactor() const { return mBaseMapFactor; }
+        const RkVec3& diffuseFactor() const { return mDiffuseFactor; }
+        f32 specularFactor() const { return mSpecularFactor; }
+        // Copies the factors set on the group into the materials it names.
+        void applyTo(const std::vector<cMaterialStandard*>& materials) const;
+
+        RkString mName;
+        std::vector<u32> mMaterialNo;
+        bool mChanged = true; // applied at the next move
+
+    private:
+        RkVec4 mBaseMapFactor{1, 1, 1, 1};
+        RkVec3 mDiffuseFactor{1, 1, 1};
+        f32 mSpecularFactor = 1;
+        u32 mSet = 0; // SET_* bits
+    };
 
     // A joint of the model as the unit poses it.
     class Joint : public RkObject {
@@ -60,6 +117,7 @@ public:
         RkVec3 mTrans;
         RkMatrix44 mLocal;
         RkMatrix44 mWorld;
+        Constraint* mpConstraint = nullptr; // owned by the unit (constrainJoint)
     };
 
     // How the unit draws.
@@ -115,6 +173,13 @@ public:
     }
     u32 velocityCountdown() const { return mVelocityCountdown; }
 
+    // The constraint of a joint (an index into joints()), made on the first ask; null for an
+    // index past the joints. Constraints go with the joints when the model changes.
+    Constraint* constrainJoint(u32 joint);
+    void releaseConstraint(u32 joint);
+    // A new material group, applied at the next move.
+    MaterialGroup& addMaterialGroup(const char* name, std::vector<u32> materials);
+
     // Motions (model/motion_player.h). The unit plays motions from up to 16 lists through
     // mBlendNum slots; a motion number is list x 256 + index.
     void setMotionList(u32 index, rMotionList* list);
@@ -155,10 +220,38 @@ public:
     u32 mDebugFlags = 0;
     RenderInfo mRenderInfo;
 
+    // Pose adjustment. The waist (the root joints) sinks by mWaistAdjust, which moves toward
+    // mWaistAdjustCurve(tilt of the base plane) x mWaistAdjustFactor - mWaistOffset by at most
+    // mWaistAdjustSpeed a frame; the leg solvers keep the ankles mHeelHeight above mBasePlane
+    // (world space: normal and distance, the points p with normal . p = distance) when
+    // mAnkleAdjust is set and lay the feet along it when mFootAdjust is.
+    f32 mWaistOffset = 0;
+    RkHermiteCurve mWaistAdjustCurve = RkHermiteCurve::identity();
+    f32 mWaistAdjustFactor = 0;
+    f32 mWaistAdjustSpeed = 0;
+    f32 mWaistAdjust = 0;
+    f32 mHeelHeight = 0;
+    bool mAnkleAdjust = true;
+    bool mFootAdjust = false;
+    RkVec4 mBasePlane{0, 1, 0, 0};
+    f32 mRotInverseWeight = 0;
+
+    std::vector<MaterialGroup> mMaterialGroup;
+    // Shape (morph target) weights. A placeholder: no model file carries morph data yet, so
+    // nothing reads them.
+    static constexpr u32 kShapes = 16;
+    std::array<f32, kShapes> mShape{};
+
 protected:
     // The world bounds from the model's file bounds and the world matrix; called by
     // updateWorldMatrix (a posed model may widen them).
     virtual void updateBounds();
+    // Variants' hook: the user clip plane every primitive draws with under this camera, in clip
+    // space; false for none.
+    virtual bool clipPlane(const TransCamera& camera, f32 (&plane)[4]) const;
+    // Variants' hook for the material drawing of a recorder (scene kinds 1, 2 and 16): the usual
+    // drawing is pass.drawMaterials(); a variant draws before or after it, or instead of it.
+    virtual void drawMaterials(ModelMaterialPass& pass);
 
 private:
     friend struct ModelDrawFrame;
@@ -174,11 +267,24 @@ private:
     // Advances the motion slots and moves the unit by their root movement.
     void moveMotion();
     void addMotionProperties(RkPropertyList& list);
+    void addMaterialGroupProperties(RkPropertyList& list);
+    // Moves mWaistAdjust toward its target by one step.
+    void moveWaistAdjust();
+    // Sinks the waist and runs the joint solvers (in the unit's space, so after the unit's
+    // world matrix is known) into every joint's local matrix.
+    void adjustPose();
+    // Material groups go to their materials: those whose values changed, or all of them.
+    void applyMaterialGroups(bool all);
+    // A constrained joint moves toward its target (in updateWorldMatrix).
+    void applyConstraint(Joint& joint) const;
 
     rModel* mpModel = nullptr;
     std::unique_ptr<MotionPlayer> mpMotionPlayer;
-    std::vector<Joint> mJoint;
+    std::vector<Joint> mJoint;   // the pose the motions make
+    std::vector<Joint> mPosed;   // that pose after the waist adjustment and the solvers
+    std::vector<RkVec3> mJointOrigin; // where the joints stood in the unit's space last
     std::vector<cMaterialStandard*> mpMaterial;
+    std::vector<std::unique_ptr<Constraint>> mConstraints; // those the joints point at
     std::vector<JointMatrixPool::Handle> mPaletteBlock;
     RkMatrix44 mPrevWorld;
     RkVec4 mWorldSphere;

@@ -6,6 +6,7 @@
 #include "model/light_system.h"
 #include "model/model_culling.h"
 #include "model/model_draw_slots.h"
+#include "model/model_material_pass.h"
 #include "model/model_unit.h"
 #include "render/commands/trans_buffers.h"
 #include "render/materials/material_standard.h"
@@ -225,6 +226,7 @@ struct ModelDrawFrame {
         if (const u32 stride1 = mod::stream1Stride(mod::Declaration(declaration)))
             g.streams[1] = {model.vertexBuffer(1), 0, stride1};
         g.indices = model.indexBuffer();
+        g.clipPlane = unit.clipPlane(trans.camera(), g.plane);
         if (!g.declaration || !g.streams[0].buffer || !g.indices)
             return;
         u32 low = a.minIndex, high = a.maxIndex;
@@ -242,11 +244,12 @@ struct ModelDrawFrame {
         return skinned && !model.palettes().empty() && mod::blendInfluences(model.materials()[p.material].format);
     }
 
-    void materialDrawing(u32 kindFlag, bool forceFar)
+    // The runs of primitives the material drawing takes, each drawn after `prepare` (as
+    // ModelMaterialPass::Prepare; a template, so the usual drawing calls it directly).
+    template <class Prepare> void materialRuns(u32 kindFlag, bool forceFar, const Prepare& prepare)
     {
-        TransMaterialSink sink(trans, *sRender::sInstance, shaders);
         const auto& prims = model.primitives();
-        s32 palette = -1, applied = -1;
+        s32 palette = -1;
         for (u32 i = 0; i < prims.size();) {
             if (!drawable(i, kindFlag, false, forceFar)) {
                 ++i;
@@ -254,19 +257,30 @@ struct ModelDrawFrame {
             }
             const rModel::Primitive& p = prims[i];
             const u32 run = joinedRun(i, mod::PF_JOIN_MATERIAL, true, kindFlag, false, forceFar);
-            const cMaterialStandard* m = unit.material(p.material);
-            m->setSortKey(sink, priorityOf(p));
-            if (applied != s32(p.material)) {
-                m->apply(sink);
-                applied = s32(p.material);
+            if (prepare(i, *unit.material(p.material))) {
+                if (usesPalette(p) && palette != s32(p.palette)) {
+                    unit.bindPalette(trans, p.palette);
+                    palette = p.palette;
+                }
+                drawStrip(i, run, p.materialDeclaration);
             }
-            if (usesPalette(p) && palette != s32(p.palette)) {
-                unit.bindPalette(trans, p.palette);
-                palette = p.palette;
-            }
-            drawStrip(i, run, p.materialDeclaration);
             i += run;
         }
+    }
+
+    void materialDrawing(u32 kindFlag, bool forceFar)
+    {
+        TransMaterialSink sink(trans, *sRender::sInstance, shaders);
+        const auto& prims = model.primitives();
+        s32 applied = -1;
+        materialRuns(kindFlag, forceFar, [&](u32 i, const cMaterialStandard& m) {
+            m.setSortKey(sink, priorityOf(prims[i]));
+            if (applied != s32(prims[i].material)) {
+                m.apply(sink);
+                applied = s32(prims[i].material);
+            }
+            return true;
+        });
     }
 
     // Depth drawing with `technique` (the material's skinning kind as its variation), in `pass`
@@ -304,6 +318,37 @@ struct ModelDrawFrame {
     }
 };
 
+namespace {
+
+// The material drawing of one recorder, as the variants' hook sees it.
+class FrameMaterialPass final : public ModelMaterialPass {
+public:
+    FrameMaterialPass(ModelDrawFrame& frame, u32 kindFlag, bool forceFar)
+        : mFrame(frame), mKindFlag(kindFlag), mForceFar(forceFar)
+    {
+    }
+    cTrans& trans() override { return mFrame.trans; }
+    sShader& shaders() override { return mFrame.shaders; }
+    void drawMaterials() override { mFrame.materialDrawing(mKindFlag, mForceFar); }
+    void drawPrimitives(const Prepare& prepare) override { mFrame.materialRuns(mKindFlag, mForceFar, prepare); }
+    u32 priority(u32 primitive) const override
+    {
+        return primitive < mFrame.model.primitives().size() ? mFrame.priorityOf(mFrame.model.primitives()[primitive])
+                                                            : 0;
+    }
+
+private:
+    ModelDrawFrame& mFrame;
+    u32 mKindFlag;
+    bool mForceFar;
+};
+
+} // namespace
+
+bool uModel::clipPlane(const TransCamera&, f32 (&)[4]) const { return false; }
+
+void uModel::drawMaterials(ModelMaterialPass& pass) { pass.drawMaterials(); }
+
 void uModel::draw(cDrawContext& context)
 {
     sShader* shaders = sShader::sInstance;
@@ -327,17 +372,21 @@ void uModel::draw(cDrawContext& context)
         return;
     const TransParamValue fog = f.slots.fogEnable >= 0 ? trans.parameter(u32(f.slots.fogEnable)) : TransParamValue{};
     f.setParameters(material);
+    auto materials = [&](u32 kindFlag, bool forceFar) {
+        FrameMaterialPass pass(f, kindFlag, forceFar);
+        drawMaterials(pass);
+    };
     switch (kind) {
     case KIND_MAIN:
         if (f32(f.depth) <= mRenderInfo.mZPrepassDist)
             f.depthDrawing(f.slots.zPass, PASS_ZPASS, true, true);
-        f.materialDrawing(0, false);
+        materials(0, false);
         break;
     case KIND_REFLECTION:
-        f.materialDrawing(mod::PF_DRAW_KIND2, true);
+        materials(mod::PF_DRAW_KIND2, true);
         break;
     case KIND_FILTERED:
-        f.materialDrawing(mod::PF_DRAW_KIND16, true);
+        materials(mod::PF_DRAW_KIND16, true);
         break;
     case KIND_SHADOW_DEPTH:
         f.depthDrawing(f.slots.zPass, PASS_SOLID, false, true);

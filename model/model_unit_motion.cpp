@@ -87,4 +87,16 @@ void uModel::addMotionProperties(RkPropertyList& list)
         "mBlendNum", RK_PT_U32, 0, this, [](RkObject* o, void* out) { *static_cast<u32*>(out) = self(o)->blendNum(); },
         [](RkObject* o, const void* in) { self(o)->setBlendNum(*static_cast<const u32*>(in)); });
     list.addGroupEnd();
+    list.addGroup("MotionAdjust");
+    list.add("mWaistOffset", RK_PT_F32, &mWaistOffset, this);
+    list.add("mWaistAdjustCurve", RK_PT_HERMITECURVE, &mWaistAdjustCurve, this);
+    list.add("mWaistAdjustFactor", RK_PT_F32, &mWaistAdjustFactor, this);
+    list.add("mWaistAdjustSpeed", RK_PT_F32, &mWaistAdjustSpeed, this);
+    list.add("mWaistAdjust", RK_PT_F32, &mWaistAdjust, this);
+    list.add("mHeelHeight", RK_PT_F32, &mHeelHeight, this);
+    list.add("mAnkleAdjust", RK_PT_BOOL, &mAnkleAdjust, this);
+    list.add("mFootAdjust", RK_PT_BOOL, &mFootAdjust, this);
+    list.add("mBasePlane", RK_PT_PLANE, &mBasePlane, this);
+    list.add("mRotInverseWeight", RK_PT_F32, &mRotInverseWeight, this);
+    list.addGroupEnd();
 }

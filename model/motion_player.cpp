@@ -33,25 +33,50 @@ ChainShape chainOf(u8 kind)
 
 RkVec3 lerp(const RkVec3& a, const RkVec3& b, f32 t) { return rkLerp(a, b, t); }
 
+// The solver joint that aims through a kind 20 joint: the one two numbers before it of kinds
+// 5, 6, 17, 18, 21, 22 or three before of kinds 15, 16; -1 when there is none.
+s32 aimSolverOf(const std::vector<uModel::Joint>& joints, const rModel& model, u32 joint)
+{
+    const u32 number = joints[joint].mNo;
+    for (u32 back : {2u, 3u}) {
+        if (number < back)
+            continue;
+        const u8 i = model.jointIndex(number - back);
+        if (i >= joints.size())
+            continue;
+        const ChainShape c = chainOf(joints[i].mType);
+        if (c.count == back && c.claims[back - 1].kind == 20)
+            return s32(i);
+    }
+    return -1;
+}
+
 // The channels of one joint as the slots build them.
 struct Channels {
     RkQuat quat;
     RkVec3 scale{1, 1, 1};
-    RkVec3 trans;
+    RkVec3 trans;  // for an aiming target: the direction
+    f32 length = 0; // for an aiming target: the distance
+    bool aim = false;
 };
 
 void pull(uModel::Joint& j, u8 channel, const Channels& sample, f32 w)
 {
     switch (channel) {
     case lmt::CH_ROTATION: j.mQuat = rkNlerp(j.mQuat, sample.quat, w); break;
-    case lmt::CH_TRANSLATION: j.mTrans = lerp(j.mTrans, sample.trans, w); break;
+    case lmt::CH_TRANSLATION:
+        j.mTrans = lerp(j.mTrans, sample.trans, w);
+        if (sample.aim)
+            j.mLength += (sample.length - j.mLength) * w;
+        break;
     case lmt::CH_SCALE: j.mScale = lerp(j.mScale, sample.scale, w); break;
     default: break;
     }
 }
 
-// The sample of one bound track, pulled toward the kept pose while the slot blends in.
-Channels sampleBinding(uModel::Motion& slot, const uModel::Motion::Binding& b, f32 frame)
+// The sample of one bound track, pulled toward the kept pose while the slot blends in. With
+// `aimFrom` the translation is a point taken as the direction and distance from there.
+Channels sampleBinding(uModel::Motion& slot, const uModel::Motion::Binding& b, f32 frame, const RkVec3* aimFrom)
 {
     Channels c;
     const MotionTrack& t = slot.track(b.track);
@@ -61,12 +86,19 @@ Channels sampleBinding(uModel::Motion& slot, const uModel::Motion::Binding& b, f
         c.trans = rkSampleMotionVector(t, frame, slot.cursor(b.track));
     else
         c.scale = rkSampleMotionVector(t, frame, slot.cursor(b.track));
+    if (aimFrom && b.channel == lmt::CH_TRANSLATION) {
+        const RkVec3 toward = c.trans - *aimFrom;
+        c.aim = true;
+        c.length = rkLength(toward);
+        c.trans = rkNormalize(toward);
+    }
     const f32 w = slot.interWeight();
     if (w > 0 && b.joint < slot.keptPose().size()) {
         const uModel::Motion::KeptPose& k = slot.keptPose()[b.joint];
         c.quat = rkNlerp(c.quat, k.quat, w);
         c.trans = lerp(c.trans, k.trans, w);
         c.scale = lerp(c.scale, k.scale, w);
+        c.length += (k.length - c.length) * w;
     }
     return c;
 }
@@ -100,6 +132,7 @@ void MotionPlayer::clearSlots()
 {
     for (uModel::Motion& s : mSlots)
         s.clear();
+    mTranslated.clear();
 }
 
 bool MotionPlayer::play(u32 index, s16 number, std::vector<uModel::Joint>& joints, const rModel& model)
@@ -174,7 +207,7 @@ void MotionPlayer::prepare(f32 step, const std::vector<uModel::Joint>& joints)
             kept.clear();
             if (slot.interWeight() > 0)
                 for (const uModel::Joint& j : joints)
-                    kept.push_back({j.mQuat, j.mScale, j.mTrans});
+                    kept.push_back({j.mQuat, j.mScale, j.mTrans, j.mLength});
         }
         slot.advance(step);
     }
@@ -217,10 +250,18 @@ void MotionPlayer::rootValues(RkVec3& trans, RkQuat& quat)
     });
 }
 
-void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model)
+void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model, const std::vector<RkVec3>& origins)
 {
     if (mSlots[0].mAttr & uModel::Motion::ATTR_ROOT_ONLY)
         return;
+    // Where each binding's aiming target is measured from (null: not an aiming target).
+    const auto aimFrom = [&](const uModel::Motion::Binding& b) -> const RkVec3* {
+        if (b.channel != lmt::CH_TRANSLATION || joints[b.joint].mType != 20)
+            return nullptr;
+        const s32 solver = aimSolverOf(joints, model, b.joint);
+        return solver >= 0 && u32(solver) < origins.size() ? &origins[u32(solver)] : nullptr;
+    };
+    bool aimed = false;
     for (u32 i = 0; i < mSlots.size(); ++i) {
         uModel::Motion& slot = mSlots[i];
         if (!slot.playing())
@@ -229,24 +270,36 @@ void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model)
         if (i == 0) {
             // Every channel starts from its rest value, or from the kept pose while blending in.
             const f32 w = slot.interWeight();
+            mTranslated.assign(joints.size(), 0);
             for (u32 j = 0; j < joints.size() && j < model.joints().size(); ++j) {
                 uModel::Joint& joint = joints[j];
                 joint.mQuat = rkQuatFromMatrix(model.joints()[j].local);
                 joint.mTrans = joint.mOffset;
                 joint.mScale = {1, 1, 1};
+                joint.mLength = model.joints()[j].length;
                 if (w > 0 && j < slot.keptPose().size()) {
                     const uModel::Motion::KeptPose& k = slot.keptPose()[j];
                     joint.mQuat = rkNlerp(joint.mQuat, k.quat, w);
                     joint.mTrans = lerp(joint.mTrans, k.trans, w);
                     joint.mScale = lerp(joint.mScale, k.scale, w);
+                    joint.mLength += (k.length - joint.mLength) * w;
                 }
             }
-            for (const uModel::Motion::Binding& b : slot.bindings())
-                pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame), 1);
-            continue;
         }
-        const f32 w = slot.weight();
-        for (const uModel::Motion::Binding& b : slot.bindings())
-            pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame), b.weight * w);
+        const f32 w = i == 0 ? 1.0f : slot.weight();
+        for (const uModel::Motion::Binding& b : slot.bindings()) {
+            const RkVec3* from = aimFrom(b);
+            aimed |= from != nullptr;
+            if (b.channel == lmt::CH_TRANSLATION) {
+                if (mTranslated.size() != joints.size())
+                    mTranslated.resize(joints.size(), 0);
+                mTranslated[b.joint] = 1;
+            }
+            pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame, from), i == 0 ? 1.0f : b.weight * w);
+        }
     }
+    if (aimed)
+        for (uModel::Joint& j : joints)
+            if (j.mType == 20)
+                j.mTrans = rkNormalize(j.mTrans);
 }

@@ -11,6 +11,10 @@
 // +3 -> 20), giving them its translation weight for their rotation and translation. A number
 // past 255 or one the model lacks claims nothing.
 //
+// Aiming targets (kind 20, claimed by kinds 5, 6, 15-18, 21, 22): the sampled point is taken as
+// the direction (in mTrans, normalised after blending) and distance (in mLength, blended by the
+// same weights) from the claiming solver joint's position.
+//
 // Posing, joint by joint and slot by slot: the first slot that plays sets each channel to its
 // sample (rest values for channels without a track: the bind rotation, the joint's offset,
 // scale 1); each later one pulls the channels it has tracks for toward its samples by the
@@ -56,8 +60,12 @@ public:
     void takeRootChange(RkVec3& trans, RkQuat& quat);
     // The current root values (for slots whose root is absolute).
     void rootValues(RkVec3& trans, RkQuat& quat);
-    // Poses the joints from the slots.
-    void pose(std::vector<uModel::Joint>& joints, const rModel& model);
+    // Poses the joints from the slots; `origins` are the joints' positions in the unit's space
+    // (the last pose's), from which aiming targets are measured.
+    void pose(std::vector<uModel::Joint>& joints, const rModel& model, const std::vector<RkVec3>& origins);
+    // One flag per joint: a motion gave its translation in the pose the joints hold (solver
+    // targets are only taken from such joints).
+    const std::vector<u8>& translated() const { return mTranslated; }
     // Empties every slot (the model changed).
     void clearSlots();
 
@@ -68,4 +76,5 @@ private:
 
     std::array<rMotionList*, kLists> mLists{};
     std::vector<uModel::Motion> mSlots;
+    std::vector<u8> mTranslated;
 };

@@ -53,6 +53,7 @@ public:
         RkQuat quat;
         RkVec3 scale;
         RkVec3 trans;
+        f32 length = 0;
     };
 
     void addProperties(RkPropertyList& list) override;

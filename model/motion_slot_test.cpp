@@ -209,6 +209,45 @@ TEST(MotionPlayback, SolverKindsClaimOnlyJointsTheModelHas)
     unit.setMotionList(0, nullptr);
 }
 
+TEST(MotionPlayback, AMotionStartedOverAnotherBlendsInOverTenFrames)
+{
+    // Walk holds joint 1 at -0.5 radians about z, run at +0.5; run starts in the slot walk plays
+    // in. The joint goes from walk's pose to run's along the linear curve, quaternions blended
+    // linearly: after n frames run has weight n / 10, at an angle of -0.5 + 2 atan(t sin 0.5 /
+    // ((1 - t) + t cos 0.5)) for t = n / 10.
+    rModel model;
+    loadChainModel(model, {0, 1});
+    const auto held = [](f32 angle) {
+        MotionSource m;
+        m.frameCount = 10;
+        m.loopFrame = 0;
+        m.tracks = {motionTrack(lmt::CH_ROTATION, 1, 10,
+                                [angle](f32) { return quatValue(rkQuatAxisAngle({0, 0, 1}, angle)); })};
+        return m;
+    };
+    rMotionList list;
+    loadMotionList(list, {held(-0.5f), held(0.5f)});
+    uModel unit;
+    unit.setModel(&model);
+    unit.setMotionList(0, &list);
+    ASSERT_TRUE(unit.playMotion(0, 0));
+    unit.move();
+    ASSERT_TRUE(unit.playMotion(0, 1));
+    const struct {
+        u32 frames; // since run started
+        f32 angle;
+    } kAngles[] = {{1, -0.40300f}, {3, -0.20357f}, {5, 0.0f}, {10, 0.5f}, {12, 0.5f}};
+    u32 frames = 0;
+    for (const auto& a : kAngles) {
+        for (; frames < a.frames; ++frames)
+            unit.move();
+        const RkQuat& q = unit.joints()[1].mQuat;
+        EXPECT_NEAR(2 * std::atan2(q.z, q.w), a.angle, 1e-4f) << a.frames << " frames";
+    }
+    unit.setModel(nullptr);
+    unit.setMotionList(0, nullptr);
+}
+
 TEST(MotionPlayback, SlotsBlendJointsTowardTheirSamples)
 {
     rModel model;

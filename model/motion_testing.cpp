@@ -4,7 +4,7 @@
 
 #include "tools/model_writer.h"
 
-void loadChainModel(rModel& model, const std::vector<u8>& numbers)
+void loadChainModel(rModel& model, const std::vector<u8>& numbers, const std::vector<s32>& mirrors)
 {
     ModelSource source;
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -13,6 +13,7 @@ void loadChainModel(rModel& model, const std::vector<u8>& numbers)
         j.parent = s32(i) - 1;
         j.position = {0, 0.1f * f32(i), 0};
         j.length = 0.1f;
+        j.symmetry = i < mirrors.size() ? mirrors[i] : -1;
         source.joints.push_back(j);
     }
     std::vector<u8> bytes;

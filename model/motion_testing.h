@@ -9,8 +9,9 @@
 #include "model/motion_resources.h"
 #include "tools/motion_writer.h"
 
-// A model of one chain of joints with these numbers (each 0.1 above its parent), no meshes.
-void loadChainModel(rModel& model, const std::vector<u8>& numbers);
+// A model of one chain of joints with these numbers (each 0.1 above its parent), no meshes;
+// `mirrors` gives joints (by index) their mirror joint's index.
+void loadChainModel(rModel& model, const std::vector<u8>& numbers, const std::vector<s32>& mirrors = {});
 // Writes `motions` as a list and reads it into `list`; fails the test when either step does.
 void loadMotionList(rMotionList& list, const std::vector<std::optional<MotionSource>>& motions,
                     const MotionBounds& bounds = {});

@@ -1,6 +1,6 @@
 #version 450
 // tLwMaterialZPass, vertex stage: the position exactly as the material drawing computes it, and
-// the texture coordinate cut-out materials clip by.
+// the texture coordinate cut-out materials clip by. tLwMaterialSky draws with it too.
 
 #include "shader/material/model_position.glsl"
 
