@@ -41,7 +41,7 @@ bool lightReach(const cTrans& trans, f32 viewDistance, f32& nearZ, f32& farZ, co
         *why = "the shadow view distance gives the light no reach";
         return false;
     }
-    nearZ = farZ * 0.001f;
+    nearZ = farZ * 0.02f; // nearer casters are rare, and depth precision gathers at the near plane
     return true;
 }
 
@@ -170,7 +170,6 @@ bool uSpotShadow::fitView(const cTrans& trans, u32, ShadowView& out, const char*
     out.spotParam[0] = cone.cosOuter;
     out.spotParam[1] = cone.scale;
     out.spotParam[2] = 1.0f;
-    setVector(out.lightPos, mSpotLightPos, 1);
     setVector(out.lightDir, dir, 0);
     return true;
 }

@@ -9,7 +9,7 @@
 //                   receivers fade out at the cone's edge over mSpotLightSpread
 //   uPointShadow    a cube map about mPointLightPos
 // Spot and point maps reach mShadowViewDistance (in depth units, as the cascades count it) from
-// the light, and begin a thousandth of that out.
+// the light, and begin a fiftieth of that out.
 #include "model/shadow_unit.h"
 
 class uCascadeLSM : public uShadow {

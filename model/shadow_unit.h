@@ -40,7 +40,7 @@ struct ShadowView {
     ShadowFit fits[kMaxMaps];
     f32 mapRange[4] = {};   // LwShadowMapRange: view depths where the maps end; w: the map count
     f32 rangeGrad[4] = {};  // LwShadowMapRangeGrad: the fade out, clamp(depth x + y, 0, 1)
-    f32 lightPos[4] = {};   // LwShadowLightPos
+    f32 lightPos[4] = {};   // LwShadowLightPos: the cascades' slope bias; cube maps: the light
     f32 lightDir[4] = {};   // LwShadowLightDir: the direction the light shines
     f32 lightRange[4] = {}; // LwShadowLightRange: cube maps' near, far and far / (far - near)
     f32 spotParam[4] = {};  // LwShadowSpotLightParam: cos(cone / 2), the edge scale, 1 for a spot
