@@ -4,11 +4,14 @@
 
 #include "app/area_resources.h"
 #include "app/benchmark_system.h"
+#include "capture/movie_resource.h"
+#include "capture/movie_unit.h"
 #include "filter/image_plane_filter.h"
 #include "foundation/property.h"
 #include "model/infinite_light.h"
 #include "render/camera_system.h"
 #include "render/free_camera.h"
+#include "render/textures/render_target_texture.h"
 #include "render/textures/texture_resource.h"
 #include "resource/archive.h"
 #include "scene/scheduler_resource.h"
@@ -20,6 +23,7 @@ RK_REGISTER_CLASS(aSample1, aSample)
 RK_REGISTER_CLASS(aSample2, aSample)
 RK_REGISTER_CLASS(aSample3, aSample)
 RK_REGISTER_CLASS(aSample4, aSample)
+RK_REGISTER_CLASS(aSampleMovie, aSample)
 RK_REGISTER_CLASS(aViewer, cArea)
 RK_REGISTER_CLASS(aViewerNoLight, cArea)
 
@@ -167,6 +171,75 @@ void aSample4::init()
     areaRelease(mpTimeline);
     if (!mTimeline.empty())
         playTimeline(mTimeline.c_str());
+}
+
+aSampleMovie::~aSampleMovie()
+{
+    areaRelease(mpClip);
+    areaRelease(mpTarget);
+}
+
+bool aSampleMovie::isReady()
+{
+    if (!mRequested) {
+        mRequested = true;
+        mpClip = areaRequest<rMovie>(kMoviePath);
+    }
+    return areaRequestFinished(mpClip);
+}
+
+void aSampleMovie::init()
+{
+    aSample::init();
+    sUnit* units = sUnit::sInstance;
+    if (!mpClip || !mpClip->isReady() || !units) {
+        std::fprintf(stderr, "MovieTest: the clip %s is not there.\n", kMoviePath);
+        return;
+    }
+    mpTarget = new rRenderTargetTexture();
+    rRenderTargetTexture::Desc desc;
+    desc.relative = true;
+    desc.width = desc.height = 4096; // the render size
+    if (!mpTarget->make(desc)) {
+        std::fprintf(stderr, "MovieTest: no target for the movie: %s\n", mpTarget->lastError().c_str());
+        areaRelease(mpTarget);
+        return;
+    }
+    auto* movie = new uMovie();
+    movie->mLoop = true;
+    movie->setMovie(mpClip);
+    movie->setRenderTarget(mpTarget);
+    if (!units->addUnit(movie, 0)) {
+        delete movie;
+        return;
+    }
+    mMovie = movie->handle();
+    // After the movie on the same line, so the picture it drew this frame is the one shown.
+    auto* plane = new uImagePlaneFilter();
+    rkHoldResource<rTexture>(plane->mpTexture, mpTarget);
+    if (!units->addUnit(plane, 0))
+        delete plane;
+}
+
+void aSampleMovie::move()
+{
+    // The clip opens over a few frames; it plays as soon as it can.
+    if (auto* movie = static_cast<uMovie*>(mMovie.get()); movie && movie->mStatus == uMovie::READY)
+        movie->play();
+}
+
+void aSampleMovie::exit()
+{
+    mMovie = {};
+    aSample::exit();
+    areaRelease(mpClip);
+    areaRelease(mpTarget);
+}
+
+void aSampleMovie::addProperties(RkPropertyList& list)
+{
+    aSample::addProperties(list);
+    list.addRef("mpMovie", &mpClip, this, RK_PA_READONLY | RK_PA_NOSAVE);
 }
 
 void aViewer::init()

@@ -8,6 +8,8 @@
 
 class cResource;
 class rArchive;
+class rMovie;
+class rRenderTargetTexture;
 class rTexture;
 class uImagePlaneFilter;
 class uScheduler;
@@ -88,6 +90,28 @@ public:
 private:
     std::string mTimeline; // chosen when the area is made ready
     cResource* mpTimeline = nullptr;
+};
+
+// The builder's sample movie with its sound, looping over the whole screen: the movie unit draws
+// each picture into a target of the render size, which an image plane shows.
+class aSampleMovie : public aSample {
+    RK_CLASS(aSampleMovie)
+public:
+    static constexpr const char* kMoviePath = "movie\\sample";
+    ~aSampleMovie() override;
+    bool isReady() override;
+    void init() override;
+    void move() override;
+    void exit() override;
+    RkClassInfo* getParentArea() const override { return &aSample::sClassInfo; }
+    const char* getAreaName() const override { return "MovieTest"; }
+    void addProperties(RkPropertyList& list) override;
+    cUnit* movieUnit() const { return mMovie.get(); }
+
+private:
+    rMovie* mpClip = nullptr;
+    rRenderTargetTexture* mpTarget = nullptr;
+    cUnitHandle mMovie;
 };
 
 class aViewer : public cArea {

@@ -41,7 +41,11 @@ void holdResource(cResource*& member, cResource* value)
 
 } // namespace
 
-uMovie::uMovie() = default;
+uMovie::uMovie()
+{
+    // Drawn in whichever scene comes first each frame, so in every mode and view.
+    setTransMode(0xFF);
+}
 
 uMovie::~uMovie()
 {
@@ -371,7 +375,7 @@ void uMovie::draw(cDrawContext& context)
     RdTexture* const* set = mTextures[mCurrentSet];
     if (!showing || !technique || !render->screenQuad().ready() || !set[0] || mSamplerSlots[0] < 0 ||
         mSamplerSlots[1] < 0 || mSamplerSlots[2] < 0) {
-        trans.recordClear(RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            trans.recordClear(RD_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
         trans.endSubScene();
         return;
     }
