@@ -13,7 +13,7 @@
 //                         (mDecayStart 0: a hard edge). "Adjust center" moves the centre to the
 //                         middle of the faces and makes opposite faces equal.
 // Weights are taken at the model's centre; reach tests ask whether its sphere meets the region.
-#include "foundation/math_quaternion.h"
+#include "model/light_cuboid.h"
 #include "model/light_unit.h"
 
 class rTexture;
@@ -73,26 +73,11 @@ public:
     f32 mEnd = 10.0f;
 };
 
-class uCuboidCubeMapLight : public uCubeMapLight {
+class uCuboidCubeMapLight : public uCubeMapLight, public LightCuboid {
     RK_CLASS(uCuboidCubeMapLight)
 
 public:
     f32 weightAt(const RkVec3& point) const override;
     bool regionTouches(const RkVec3& center, f32 radius) const override;
     void addProperties(RkPropertyList& list) override;
-
-    // How far inside the box a point lies: the distance to its nearest face, negative outside
-    // (then the distance to the box along the axis it is furthest out on).
-    f32 depthInside(const RkVec3& point) const;
-    // "Adjust center".
-    void adjustCenter();
-    RkVec3 angles() const;
-    void setAngles(const RkVec3& degrees);
-
-    RkVec3 mCenter;
-    RkQuat mQuat;
-    f32 mTopFace = 1.0f, mBottomFace = 1.0f;
-    f32 mFrontFace = 1.0f, mBackFace = 1.0f;
-    f32 mLeftFace = 1.0f, mRightFace = 1.0f;
-    f32 mDecayStart = 0.0f;
 };

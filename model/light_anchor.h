@@ -15,6 +15,9 @@ public:
 
     RkVec3 point(const RkVec3& p) const;
     RkVec3 vector(const RkVec3& v) const;
+    // A world point in the joint's space (the inverse of point()); the point itself when there
+    // is no unit or its matrix cannot be inverted.
+    RkVec3 localPoint(const RkVec3& p) const;
 
     s32 mJoint = -1; // negative: the unit's own world matrix
 
@@ -34,6 +37,12 @@ RkProperty* rkAddAnchorUnit(RkPropertyList& list, const char* name, Owner* owner
             (static_cast<Owner*>(o)->*Member).setUnit(rkCast<uCoord>(*static_cast<RkObject* const*>(in)));
         });
 }
+
+// The unit direction a light aimed by `targetMode` shines in from `from`: 0 along `along`
+// (straight down when it has none), otherwise towards `targetPos` placed by `target`, keeping
+// `along` when it stands on that point.
+RkVec3 rkAimDirection(const RkVec3& along, u32 targetMode, const LightAnchor& target, const RkVec3& targetPos,
+                      const RkVec3& from);
 
 // Whether the anchor's unit is shown in `scene`: alive, active, drawable and drawn there. An
 // anchor with no unit set counts as shown.

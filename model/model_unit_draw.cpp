@@ -8,6 +8,7 @@
 #include "model/model_draw_slots.h"
 #include "model/model_material_pass.h"
 #include "model/model_unit.h"
+#include "model/shadow_receiving.h"
 #include "render/commands/trans_buffers.h"
 #include "render/materials/material_standard.h"
 #include "render/render_system.h"
@@ -355,6 +356,13 @@ void uModel::draw(cDrawContext& context)
     if (!mBuilt || !shaders || !sRender::sInstance || mpModel->primitives().empty())
         return;
     cTrans& trans = transOf(context);
+    // Into the shadow maps first: a model out of the camera's sight may still cast into them.
+    struct Cast {
+        uModel* unit;
+        cDrawContext* context;
+    } cast{this, &context};
+    rkShadowCast(trans, mShadowCastGroup, [](void* a) { static_cast<Cast*>(a)->unit->draw(*static_cast<Cast*>(a)->context); },
+                 &cast);
     ModelDrawFrame f(*this, trans, *shaders);
     f.skinned = mpModel->skinned();
     if (!f.cull())
@@ -376,6 +384,8 @@ void uModel::draw(cDrawContext& context)
         FrameMaterialPass pass(f, kindFlag, forceFar);
         drawMaterials(pass);
     };
+    if (material)
+        rkShadowReceive(trans, mShadowRecvGroup);
     switch (kind) {
     case KIND_MAIN:
         if (f32(f.depth) <= mRenderInfo.mZPrepassDist)

@@ -6,11 +6,8 @@ RK_REGISTER_CLASS(uSpotLight, uLight)
 
 RkVec3 uSpotLight::worldDirection() const
 {
-    const RkVec3 along = rkLightDirection(mDirFollowsParent ? mParent.vector(mDir) : mDir);
-    if (mTargetMode == TARGET_DIRECTION)
-        return along;
-    // Aimed at a point it stands on: it keeps its own direction.
-    return rkLightDirection(mTarget.point(mTargetPos) - worldPosition(), along);
+    return rkAimDirection(mDirFollowsParent ? mParent.vector(mDir) : mDir, mTargetMode, mTarget, mTargetPos,
+                          worldPosition());
 }
 
 bool uSpotLight::direct(const LightTarget&, const LightView&, DirectLight& out) const

@@ -233,7 +233,8 @@ TEST(ShaderContent, TheShaderArchiveAndLogBuildAndLoad)
     std::vector<ShaderLogEntry> entries;
     std::string error;
     ASSERT_TRUE(rdReadShaderLog(reinterpret_cast<const u8*>(log.data()), log.size(), entries, error)) << error;
-    EXPECT_EQ(entries.size(), 1u + 4u + 14u + 7u + 4u + 4u); // clear, copy, standard, depth pre-pass, font, prim
+    // clear, copy, standard, depth pre-pass, shadow caster, font, prim
+    EXPECT_EQ(entries.size(), 1u + 4u + 14u + 7u + 7u + 4u + 4u);
     for (const ShaderLogEntry& e : entries)
         EXPECT_TRUE(system.shaders(system.findTechnique(e.technique), ShaderSelector::make(e.pass, e.variation)));
     EXPECT_EQ(system.shaderArchive(), archive); // the one the system asked for at start

@@ -8,8 +8,10 @@
 // gLwSHc: the ambient term's spherical harmonics, packed as the diffuse response of a normal n:
 //   per channel dot(register, (n, 1)) + dot(register + 3, n.xyzz * n.yzzx), plus register 6
 //   times n.x * n.x - n.y * n.y.
+// The first per-pixel light is dimmed by the shadow maps the model receives (shadow.glsl).
 
 #include "shader/material/light_falloff.glsl"
+#include "shader/material/shadow.glsl"
 
 uniform vec4 gLwLightParam[16];
 uniform bool gLwLightEnable0;
@@ -37,7 +39,7 @@ vec3 ambientLight(vec3 n)
     return max(light, vec3(0.0)) + gLwAmbientColor.rgb;
 }
 
-void addLight(int i, vec3 position, vec3 normal, vec3 toEye, inout vec3 diffuse, inout vec3 specular)
+void addLight(int i, vec3 position, vec3 normal, vec3 toEye, float lit, inout vec3 diffuse, inout vec3 specular)
 {
     vec4 where = gLwLightParam[i * 4];
     vec4 color = gLwLightParam[i * 4 + 1];
@@ -46,7 +48,7 @@ void addLight(int i, vec3 position, vec3 normal, vec3 toEye, inout vec3 diffuse,
     vec3 toLight = where.xyz - position;
     float distance = length(toLight);
     vec3 l = toLight / max(distance, 1e-5);
-    float strength = rangeFade(distance, where.w, color.w) * coneFactor(-l, axis.xyz, axis.w, coneScale);
+    float strength = rangeFade(distance, where.w, color.w) * coneFactor(-l, axis.xyz, axis.w, coneScale) * lit;
     float lambert = max(dot(normal, l), 0.0);
     diffuse += color.rgb * lambert * strength;
     vec3 h = normalize(l + toEye);
@@ -61,11 +63,11 @@ void lighting(vec3 position, vec3 normal, vec3 toEye, vec3 simple, out vec3 diff
     diffuse = ambientLight(normal) + simple;
     specular = vec3(0.0);
     if (gLwLightEnable0)
-        addLight(0, position, normal, toEye, diffuse, specular);
+        addLight(0, position, normal, toEye, receivedShadow(position), diffuse, specular);
     if (gLwLightEnable1)
-        addLight(1, position, normal, toEye, diffuse, specular);
+        addLight(1, position, normal, toEye, 1.0, diffuse, specular);
     if (gLwLightEnable2)
-        addLight(2, position, normal, toEye, diffuse, specular);
+        addLight(2, position, normal, toEye, 1.0, diffuse, specular);
     if (gLwLightEnable3)
-        addLight(3, position, normal, toEye, diffuse, specular);
+        addLight(3, position, normal, toEye, 1.0, diffuse, specular);
 }

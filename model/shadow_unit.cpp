@@ -1,0 +1,234 @@
+#include "model/shadow_unit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "foundation/property.h"
+#include "model/infinite_light.h"
+#include "model/light_anchor.h"
+#include "model/light_falloff.h"
+#include "render/render_system.h"
+#include "render/trans_draw_context.h"
+
+RK_REGISTER_ABSTRACT_CLASS(uShadow, cUnit)
+
+namespace {
+
+std::mutex gShadowsLock;
+std::vector<uShadow*> gShadows;
+
+// Every map is cleared to the far depth and its square.
+constexpr u32 kFarClear = 0xFFFFFFFF;
+
+} // namespace
+
+u32 rkShadowCount() { return u32(gShadows.size()); }
+uShadow* rkShadowAt(u32 index) { return index < gShadows.size() ? gShadows[index] : nullptr; }
+
+u32 rkShadowMapTexels(u32 setting) { return setting < 4 ? 512u << setting : 0u; }
+
+uShadow::uShadow()
+{
+    std::lock_guard<std::mutex> guard(gShadowsLock);
+    gShadows.push_back(this);
+}
+
+uShadow::~uShadow()
+{
+    {
+        std::lock_guard<std::mutex> guard(gShadowsLock);
+        gShadows.erase(std::remove(gShadows.begin(), gShadows.end(), this), gShadows.end());
+    }
+    releaseMaps();
+}
+
+RkVec3 uShadow::lightDirection() const { return rkLightDirection(mInfiniteLightDir); }
+
+void uShadow::move()
+{
+    if (!mTargetLightEnable)
+        return;
+    // mDir points towards the light; the shadow wants the way it shines.
+    if (const auto* light = mpTargetLight.get<uInfiniteLight>(); light && light->isAlive())
+        mInfiniteLightDir = -rkLightDirection(light->mDir, {0, 1, 0});
+}
+
+void uShadow::draw(cDrawContext& context)
+{
+    cTrans& trans = transOf(context);
+    if (trans.sceneKind() == 1)
+        frameFor(trans);
+}
+
+void uShadow::report(const char* why)
+{
+    if (why == mReported)
+        return;
+    mReported = why;
+    std::fprintf(stderr, "%s: no shadow this frame: %s.\n", className(), why);
+}
+
+u32 uShadow::mapSize() const { return rkShadowMapTexels(mMapSize); }
+
+cTrans::TextureBase* uShadow::map(u32 index) const { return index < mMapCount ? mMaps[index] : nullptr; }
+
+void uShadow::releaseMaps()
+{
+    sRender* render = sRender::sInstance;
+    for (u32 i = 0; i < mMapCount; ++i) {
+        if (!mMaps[i])
+            continue;
+        if (mMapsCube || !render) {
+            mMaps[i]->release();
+        } else {
+            char name[48];
+            std::snprintf(name, sizeof name, "DepthTempTexture%p.%u", static_cast<void*>(this), i);
+            render->releaseTempTexture(static_cast<cTrans::Texture*>(mMaps[i]), "uShadow", name);
+        }
+        mMaps[i] = nullptr;
+    }
+    mMapCount = 0;
+    mMapsSize = 0;
+}
+
+bool uShadow::takeMaps(u32 size, bool cube)
+{
+    sRender* render = sRender::sInstance;
+    if (!render)
+        return false;
+    // A cube map holds every face; flat maps are three at most (the cascades).
+    const u32 wanted = cube ? 1u : 3u;
+    if (mMapCount && mMapsSize == size && mMapsCube == cube)
+        return true;
+    releaseMaps();
+    const RdFormat format = RdFormat::G32R32F;
+    const u32 flags = cTrans::Element::FLAG_RENDER_TARGET;
+    for (u32 i = 0; i < wanted; ++i) {
+        if (cube) {
+            mMaps[i] = cTrans::CubeTexture::create(render->elements(), size, 1, format, flags);
+        } else {
+            // Named by unit: two shadows never share a map.
+            char name[48];
+            std::snprintf(name, sizeof name, "DepthTempTexture%p.%u", static_cast<void*>(this), i);
+            mMaps[i] = render->getTempTexture("uShadow", name, size, size, 1, format, flags);
+        }
+        mMapCount = i + 1;
+        if (!mMaps[i]) {
+            releaseMaps();
+            return false;
+        }
+    }
+    mMapsSize = size;
+    mMapsCube = cube;
+    return true;
+}
+
+const ShadowFrame* uShadow::frameFor(cTrans& trans)
+{
+    sRender* render = sRender::sInstance;
+    const u32 scene = transKeyScene(trans.key());
+    if (!render || scene >= kMaxScenes || state() != kActive || !drawable() || !(transView() >> scene & 1))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(mFrameLock);
+    ShadowFrame& f = mFrames[scene];
+    if (f.frame == render->frameCount())
+        return f.on ? &f : nullptr;
+    f = ShadowFrame{};
+    f.frame = render->frameCount();
+
+    // The map must fit the shared depth surface it is drawn with.
+    const u32 size = mapSize();
+    const u32 depthSide = std::min(std::max(render->renderWidth(), 2048u), std::max(render->renderHeight(), 2048u));
+    const char* why = nullptr;
+    if (size == 0 || size > depthSide) {
+        report("the device refuses a map of this size");
+        return nullptr;
+    }
+    if (!fitView(trans, size, f.view, &why)) {
+        report(why);
+        return nullptr;
+    }
+    if (!takeMaps(size, f.view.cube)) {
+        report("the device refuses a map of this size");
+        return nullptr;
+    }
+    const u32 sub = trans.takeSubScenes(f.view.count);
+    if (sub == cTrans::kNoSubScene) {
+        report("no sub-scenes are left in the scene");
+        return nullptr;
+    }
+    f.firstSubScene = sub;
+    f.mapSize = size;
+    // Each map's target and clear, before any caster's drawing in it.
+    for (u32 i = 0; i < f.view.count; ++i) {
+        if (!trans.beginSubScene(sub + i, 8, "ShadowCast", this))
+            continue;
+        cTrans::Target target;
+        target.color = f.view.cube ? mMaps[0] : mMaps[i];
+        target.face = RdCubeFace(u32(RdCubeFace::PositiveX) + (f.view.cube ? i : 0));
+        trans.setPass(PASS_BEGIN);
+        trans.recordTarget(target);
+        trans.recordScissor({0, 0, s32(size), s32(size)});
+        trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, kFarClear, 1.0f, 0);
+        trans.endSubScene();
+    }
+    f.on = true;
+    mReported = nullptr;
+    return &f;
+}
+
+bool uShadow::beginCasting(cTrans& trans, const ShadowFrame& frame, u32 map) const
+{
+    if (map >= frame.view.count)
+        return false;
+    // Depth units as the scene's camera counts them, so models choose their LOD as they are seen.
+    const f32 sceneProjectionScale = trans.camera().projection.m[1][1];
+    if (!trans.beginSubScene(frame.firstSubScene + map, 8, "ShadowCast", this))
+        return false;
+    const ShadowFit& fit = frame.view.fits[map];
+    trans.setCamera({fit.view, fit.projection, fit.view, fit.projection});
+    trans.setProjectionScale(sceneProjectionScale);
+    trans.setViewport({0, 0, frame.mapSize, frame.mapSize, 0.0f, 1.0f});
+    return true;
+}
+
+void uShadow::addProperties(RkPropertyList& list)
+{
+    cUnit::addProperties(list);
+    list.addGroup("Common");
+    list.add("mShadowGroup", RK_PT_U32, &mShadowGroup, this);
+    list.add("mShadowType", RK_PT_U32, &mShadowType, this);
+    list.add("mMapSize", RK_PT_U32, &mMapSize, this);
+    list.add("mBlockerMapSize", RK_PT_U32, &mBlockerMapSize, this);
+    list.add("mInfiniteLightDir", RK_PT_VECTOR3, &mInfiniteLightDir, this);
+    list.add("mShadowViewDistance", RK_PT_F32, &mShadowViewDistance, this);
+    list.add("mShadowDepthBias", RK_PT_F32, &mShadowDepthBias, this);
+    list.add("mViewDepthBias", RK_PT_F32, &mViewDepthBias, this);
+    list.add("mAlphaThreshold", RK_PT_F32, &mAlphaThreshold, this);
+    list.add("mBackforwardViewDistance", RK_PT_F32, &mBackforwardViewDistance, this);
+    list.add("mForceHiZ", RK_PT_BOOL, &mForceHiZ, this);
+    list.add("mBlockerEnable", RK_PT_BOOL, &mBlockerEnable, this);
+    list.add("mPCF", RK_PT_U32, &mPCF, this);
+    list.add("mRandomPCFRadius", RK_PT_F32, &mRandomPCFRadius, this);
+    list.add("mShadowMapType", RK_PT_U32, &mShadowMapType, this);
+    list.add("mVSMHighPrecision", RK_PT_BOOL, &mVSMHighPrecision, this);
+    list.add("mVSMBlurType", RK_PT_U32, &mVSMBlurType, this);
+    list.add("mDispersion", RK_PT_F32, &mDispersion, this);
+    list.add("mVarianceEpsilon", RK_PT_F32, &mVarianceEpsilon, this);
+    list.add("mPmaxPower", RK_PT_F32, &mPmaxPower, this);
+    list.add("mPCFType", RK_PT_U32, &mPCFType, this);
+    list.addGroupEnd();
+    list.addGroup("Color");
+    list.add("mBorderGradation", RK_PT_F32, &mBorderGradation, this);
+    list.addGroupEnd();
+    list.addGroup("Target");
+    list.add("mTargetLightEnable", RK_PT_BOOL, &mTargetLightEnable, this);
+    list.addAccessor(
+        "mpTargetLight", RK_PT_CLASSREF, RK_PA_REFERENCE, this,
+        [](RkObject* o, void* out) { *static_cast<RkObject**>(out) = static_cast<uShadow*>(o)->mpTargetLight.get(); },
+        [](RkObject* o, const void* in) {
+            static_cast<uShadow*>(o)->mpTargetLight = cUnitHandle(rkCast<cUnit>(*static_cast<RkObject* const*>(in)));
+        });
+    list.addGroupEnd();
+}
