@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -86,11 +87,19 @@ void normalise(std::vector<f32>& samples, f32 levelDb)
         s = f32(s * gain);
 }
 
+// The synthesizer draws on the C library's one random sequence; sections rendered side by side
+// would take turns from it in whatever order the threads ran and sound a little different on
+// every build. One section at a time from a fixed seed renders the same sound every time.
+std::mutex gSynthesis;
+constexpr unsigned kSynthesisSeed = 1;
+
 } // namespace
 
 bool renderMusicSection(const MusicScore& score, const MusicSection& section, RenderedSection& out, std::string& error)
 {
     quietLibrary();
+    std::lock_guard<std::mutex> lock(gSynthesis);
+    std::srand(kSynthesisSeed);
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
     fluid_settings_setnum(settings.get(), "synth.sample-rate", kMusicRate);
     fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
