@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "model/model_resource.h"
+#include "model/model_vertex_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             u64(p.firstIndex) + p.indexCount > model.indices().size() ||
             u64(p.firstVolume) + p.volumeCount > model.volumes().size())
             std::abort();
-        if (model.skinned() && p.palette >= model.palettes().size())
+        // Drawing binds a palette only for a skinned primitive whose vertices carry blend
+        // influences, and only when the model has palettes; that one must exist.
+        if (model.skinned() && !model.palettes().empty() &&
+            mod::blendInfluences(model.materials()[p.material].format) && p.palette >= model.palettes().size())
             std::abort();
         for (u32 i = 0; i < p.indexCount; ++i)
             if (u64(p.baseVertex) + model.indices()[p.firstIndex + i] >= vertices)
