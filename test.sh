@@ -7,8 +7,8 @@ scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quivertide-ccache}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-# Mesa's shader cache writes from a thread of its own that can still be busy when LeakSanitizer
-# stops a test program at exit (its tracer then crashed now and then); tests need no cache.
+# Tests need no shader cache, and Mesa's cache writes from a thread of its own that can still be
+# busy when a test program exits.
 export MESA_SHADER_CACHE_DISABLE=true
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQT_SANITIZE=ON -DQT_BUILD_BENCH=ON
