@@ -69,17 +69,14 @@ void sApp::clientResized(s32 width, s32 height)
 
 void sApp::setFullScreen(bool fullScreen)
 {
-    if (fullScreen == mFullScreen) {
-        // Windowed at another size: the client area follows the render size, as far as the
-        // desktop allows.
-        if (!fullScreen && mpWindow && mpWindow->exists()) {
-            mWindowSize = rkFitClientSizeToDesktop(mWindowSize, mDesktopSize);
-            mpWindow->setFullScreen(false, mWindowSize.width, mWindowSize.height);
-            refreshWindowRect();
-        }
+    if (fullScreen && mFullScreen)
         return;
-    }
-    if (mpWindow && mpWindow->exists() && !mpWindow->setFullScreen(fullScreen, mWindowSize.width, mWindowSize.height))
+    // Windowed, also at a new size: the client area takes the render size, as far as the desktop
+    // allows.
+    const bool window = mpWindow && mpWindow->exists();
+    if (window && !fullScreen)
+        mWindowSize = rkFitClientSizeToDesktop(mWindowSize, mDesktopSize);
+    if (window && !mpWindow->setFullScreen(fullScreen, mWindowSize.width, mWindowSize.height))
         return;
     mFullScreen = fullScreen;
 }

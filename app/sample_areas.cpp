@@ -90,6 +90,8 @@ bool aSample::addOwnUnit(cUnit* unit, u32 line)
         delete unit;
         return false;
     }
+    // Units that have gone leave the list, so repeated placing does not grow it.
+    std::erase_if(mOwnUnits, [](const cUnitHandle& handle) { return !handle.getAlive(); });
     mOwnUnits.push_back(unit->handle());
     return true;
 }

@@ -34,11 +34,9 @@ struct MovieStage {
         main->mFps = 30.0f;
         main->frameStep();
         built.make();
-        render = glrender::makeRenderSystem(320, 180);
+        render = glrender::makeStartedRenderSystem(320, 180);
         if (!render)
             return false;
-        while (!render->startupStep()) {
-        }
         units = std::make_unique<sUnit>();
         cameras = std::make_unique<sCamera>();
         areas = std::make_unique<sArea>();

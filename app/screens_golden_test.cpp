@@ -49,11 +49,9 @@ struct Screens {
         main->mFps = 30.0f;
         main->frameStep();
         built.make();
-        render = glrender::makeRenderSystem(640, 360);
+        render = glrender::makeStartedRenderSystem(640, 360);
         if (!render)
             return false;
-        while (!render->startupStep()) {
-        }
         view.clearColor = 0xFF000000;
         render->setViewports(&view);
         prim = std::make_unique<sPrim>();

@@ -14,11 +14,9 @@ bool CaptureStage::make(u32 width, u32 height, const std::string& folder, bool w
 {
     main.frameStep();
     built.make();
-    render = glrender::makeRenderSystem(width, height);
+    render = glrender::makeStartedRenderSystem(width, height);
     if (!render)
         return false;
-    while (!render->startupStep()) {
-    }
     surface.make(*render);
     units = std::make_unique<sUnit>();
     cameras = std::make_unique<sCamera>();

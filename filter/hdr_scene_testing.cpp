@@ -225,11 +225,9 @@ bool HdrStage::make(u32 width, u32 height, u32 hdrMode, HdrScene scene)
     main.frameStep();
     built.make();
     HdrItems items;
-    render = glrender::makeRenderSystem(width, height, &items);
+    render = glrender::makeStartedRenderSystem(width, height, &items);
     if (!render)
         return false;
-    while (!render->startupStep()) {
-    }
     if (items.hdr.set) {
         const s32 mode = s32(hdrMode);
         items.hdr.set(items.hdr.owner, &mode);

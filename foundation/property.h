@@ -139,6 +139,19 @@ public:
     {
         return addAccessorArray(name, RK_PT_CLASS, attr, owner, at, count, nullptr, resize);
     }
+    // The same over a std::vector member of the owner (`Member` points to it) that holds at most
+    // `Max` objects.
+    template <auto Member, u32 Max, class Owner> RkProperty* addObjectVector(const char* name, u16 attr, Owner* owner)
+    {
+        return addObjectArray(
+            name, attr, owner,
+            [](RkObject* o, u32 i, void* out) { *static_cast<RkObject**>(out) = &(static_cast<Owner*>(o)->*Member)[i]; },
+            [](RkObject* o) { return u32((static_cast<Owner*>(o)->*Member).size()); },
+            [](RkObject* o, u32 n) {
+                if (n <= Max)
+                    (static_cast<Owner*>(o)->*Member).resize(n);
+            });
+    }
 
     // Walking order is the order of adding.
     RkProperty* first() const { return mOldest; }

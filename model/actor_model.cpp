@@ -14,18 +14,6 @@ namespace {
 
 uActorModel* self(RkObject* o) { return static_cast<uActorModel*>(o); }
 
-template <class T, u32 Max, std::vector<T> uActorModel::*Member>
-void addVectorOf(RkPropertyList& list, const char* name, uActorModel* owner)
-{
-    list.addObjectArray(
-        name, 0, owner, [](RkObject* o, u32 i, void* out) { *static_cast<RkObject**>(out) = &(self(o)->*Member)[i]; },
-        [](RkObject* o) { return u32((self(o)->*Member).size()); },
-        [](RkObject* o, u32 n) {
-            if (n <= Max) // a larger count is refused: readers then fail
-                (self(o)->*Member).resize(n);
-        });
-}
-
 } // namespace
 
 void uActorModel::Constraint::addProperties(RkPropertyList& list)
@@ -136,9 +124,9 @@ void uActorModel::addProperties(RkPropertyList& list)
         [](RkObject* o, const void* in) { self(o)->setMontageNo(*static_cast<const s32*>(in)); });
     list.addGroupEnd();
     list.addGroup("Constraint");
-    addVectorOf<Constraint, kMaxConstraints, &uActorModel::mConstraint>(list, "mConstraint", this);
+    list.addObjectVector<&uActorModel::mConstraint, kMaxConstraints>("mConstraint", 0, this);
     list.addGroupEnd();
     list.addGroup("EffectEmitter");
-    addVectorOf<EffectEmitter, kMaxEmitters, &uActorModel::mEffectEmitter>(list, "mEffectEmitter", this);
+    list.addObjectVector<&uActorModel::mEffectEmitter, kMaxEmitters>("mEffectEmitter", 0, this);
     list.addGroupEnd();
 }

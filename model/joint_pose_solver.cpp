@@ -4,6 +4,7 @@
 
 #include "model/joint_solver_kinds.h"
 #include "model/joint_solvers.h"
+#include "model/motion_sampler.h"
 
 namespace {
 
@@ -288,13 +289,8 @@ void solveJoints(const std::vector<Joint>& joints, const rModel& model, const Jo
             if (const JointSolverKind* k = jointSolverKind(j.mType))
                 runSolver(pose, i, *k, settings);
         if ((j.mAttr & kAttrRotInverse) && j.mParent < i) {
-            const RkQuat own = j.mQuat;
-            RkQuat toward = rkConjugate(pose.joint(j.mParent).mQuat) * own;
-            if (rkDot(toward, own) < 0)
-                toward = {-toward.x, -toward.y, -toward.z, -toward.w};
-            const f32 w = settings.rotInverseWeight;
-            j.mQuat = rkNormalize(RkQuat{own.x + (toward.x - own.x) * w, own.y + (toward.y - own.y) * w,
-                                         own.z + (toward.z - own.z) * w, own.w + (toward.w - own.w) * w});
+            const RkQuat toward = rkConjugate(pose.joint(j.mParent).mQuat) * j.mQuat;
+            j.mQuat = rkNlerp(j.mQuat, toward, settings.rotInverseWeight);
             pose.refresh(i);
         }
     }

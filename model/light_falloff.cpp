@@ -24,7 +24,9 @@ LightRange LightRange::make(f32 start, f32 end)
 
 f32 LightRange::fade(f32 distance) const
 {
-    return 1.0f - rkClamp((distance - start) * inverse, 0.0f, 1.0f);
+    const f32 t = (distance - start) * inverse;
+    // A distance that is not a number (from a position that is not one) is out of reach.
+    return std::isnan(t) ? 0.0f : 1.0f - rkClamp(t, 0.0f, 1.0f);
 }
 
 f32 LightRange::end() const

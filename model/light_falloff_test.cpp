@@ -32,6 +32,7 @@ TEST(LightFalloff, RangesFadeLinearlyAndDegenerateOnesHaveAHardEdge)
         {3, 1, 2.99f, 1},   {3, 1, 3.01f, 0}, // end before start: the same
         {0, kInf, 1e30f, 1},                  // no end: no fading
         {kNaN, 4, 2, 0.5f}, {1, kNaN, 0.99f, 1}, {1, kNaN, 1.01f, 0},
+        {1, 5, kNaN, 0},                      // a distance that is not a number reaches nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " at " << c.distance);

@@ -7,7 +7,7 @@
 
 #include "model/hemisphere_light.h"
 #include "model/infinite_light.h"
-#include "model/light_system.h"
+#include "model/light_testing.h"
 #include "model/point_light.h"
 #include "model/spot_light.h"
 #include "render/camera_system.h"
@@ -35,14 +35,6 @@ public:
 RK_REGISTER_CLASS(tSelectedLightQuad, tLitQuad)
 
 namespace {
-
-template <class T> T* addLight(sUnit& units, const RkVec3& color, f32 factor)
-{
-    T* light = new T();
-    light->mColor = {color, factor};
-    EXPECT_TRUE(units.addUnit(light, 1));
-    return light;
-}
 
 TEST(LightGolden, TheLitSurfaceUnderTheLightsChosenForIt)
 {

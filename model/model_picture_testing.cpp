@@ -2,23 +2,11 @@
 
 #include "model/hemisphere_light.h"
 #include "model/infinite_light.h"
-#include "model/light_system.h"
+#include "model/light_testing.h"
 #include "render/camera_system.h"
 #include "render/free_camera.h"
 #include "render/gl/gl_render_system_testing.h"
 #include "scene/unit_system.h"
-
-namespace {
-
-template <class T> T* addLight(sUnit& units, const RkVec3& color, f32 factor)
-{
-    T* light = new T();
-    light->mColor = {color, factor};
-    EXPECT_TRUE(units.addUnit(light, 1));
-    return light;
-}
-
-} // namespace
 
 GoldenImage modelPicture(LitSurfaceStage& stage, const ModelPictureView& view, const std::function<void(sUnit&)>& place)
 {

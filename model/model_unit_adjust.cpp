@@ -8,16 +8,17 @@
 
 namespace {
 
-// The plane (normal, distance) of world space in the space `world` maps from.
+// The plane (normal, distance) of world space in the space `world` maps from. A point p there
+// lands on p.x axis 0 + p.y axis 1 + p.z axis 2 + translation, so no inverse is needed: the
+// normal there is the world normal's dot with each axis, rescaled to unit length.
 RkVec4 planeInto(const RkVec4& plane, const RkMatrix44& world)
 {
     const RkVec3 n = plane.xyz();
-    RkMatrix44 inverse;
-    if (!rkInverse(world, inverse))
+    const RkVec3 normal{rkDot(n, world.axis(0)), rkDot(n, world.axis(1)), rkDot(n, world.axis(2))};
+    const f32 length = rkLength(normal);
+    if (!(length > kRkEpsilon))
         return plane;
-    const RkVec3 normal = rkNormalize(RkVec3{rkDot(n, world.axis(0)), rkDot(n, world.axis(1)), rkDot(n, world.axis(2))});
-    const RkVec3 point = rkTransformPoint(n * plane.w, inverse);
-    return {normal.x, normal.y, normal.z, rkDot(normal, point)};
+    return RkVec4(normal / length, (plane.w - rkDot(n, world.translation())) / length);
 }
 
 } // namespace

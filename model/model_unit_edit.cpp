@@ -1,7 +1,7 @@
 // The model unit's editable parts: material groups and joint constraints.
 #include <algorithm>
-#include <cmath>
 
+#include "foundation/math_view.h"
 #include "foundation/property.h"
 #include "model/model_unit.h"
 #include "render/materials/material_standard.h"
@@ -26,15 +26,6 @@ RkQuat rotationOf(const RkMatrix44& m, RkVec3& lengths)
             r.setRow(i, RkVec4(m.axis(i) / lengths[i], 0.0f));
     }
     return rkNormalize(rkQuatFromMatrix(r));
-}
-
-bool finite(const RkMatrix44& m)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!std::isfinite(m.m[r][c]))
-                return false;
-    return true;
 }
 
 } // namespace
@@ -128,16 +119,7 @@ void uModel::applyMaterialGroups(bool all)
 void uModel::addMaterialGroupProperties(RkPropertyList& list)
 {
     list.addGroup("MaterialGroup");
-    list.addObjectArray(
-        "mMaterialGroup", 0, this,
-        [](RkObject* o, u32 i, void* out) {
-            *static_cast<RkObject**>(out) = &static_cast<uModel*>(o)->mMaterialGroup[i];
-        },
-        [](RkObject* o) { return u32(static_cast<uModel*>(o)->mMaterialGroup.size()); },
-        [](RkObject* o, u32 n) {
-            if (n <= kMaxMaterialGroups)
-                static_cast<uModel*>(o)->mMaterialGroup.resize(n);
-        });
+    list.addObjectVector<&uModel::mMaterialGroup, kMaxMaterialGroups>("mMaterialGroup", 0, this);
     list.addGroupEnd();
 }
 
@@ -180,12 +162,12 @@ void uModel::applyConstraint(Joint& joint) const
     if (!target || target == this || !(weight > 0))
         return;
     const RkMatrix44& to = target->getJointMatrix(c->mTargetJoint);
-    if (!finite(to))
+    if (!rkIsFinite(to))
         return;
     RkVec3 scale, ignored;
     const RkQuat from = rotationOf(joint.mWorld, scale);
-    RkQuat turn = rotationOf(to, ignored);
-    RkMatrix44 m = rkQuatToMatrix(rkNormalize(rkSlerp(from, turn, weight)));
+    const RkQuat toward = rotationOf(to, ignored);
+    RkMatrix44 m = rkQuatToMatrix(rkSlerp(from, toward, weight));
     for (int r = 0; r < 3; ++r)
         m.setRow(r, m.row(r) * scale[r]);
     m.setRow(3, RkVec4(rkLerp(joint.mWorld.translation(), to.translation(), weight), 1.0f));

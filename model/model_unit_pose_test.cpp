@@ -76,11 +76,8 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
     rModel model;
     loadChainModel(model, {0, 1, 2, 3, 4});
     for (const SolverCase& c : kSolverCases) {
-        rMotionList list;
-        loadMotionList(list, {solverMotion(c.kind, c.target, c.targetJoint)});
-        uModel unit;
-        unit.setModel(&model);
-        unit.setMotionList(0, &list);
+        MotionUnit played(model, {solverMotion(c.kind, c.target, c.targetJoint)});
+        uModel& unit = played.unit;
         unit.mBasePlane = c.basePlane;
         ASSERT_TRUE(unit.playMotion(0, 0)) << c.name;
         unit.move();
@@ -107,8 +104,6 @@ TEST(ModelPose, SolversMoveTheChainTowardTheMotionsTarget)
         if (c.basePlane.w < 0) {
             expectNear(unit.getJointMatrix(2).translation(), rkRotate(c.middle, unit.mQuat) + unit.mPos, c.name);
         }
-        unit.setModel(nullptr);
-        unit.setMotionList(0, nullptr);
     }
 }
 
@@ -137,11 +132,8 @@ TEST(ModelPose, SolversNeedATargetFromThePlayingMotions)
         {"leg without a target, pushed by the plane", 3, {1, 0, 0, 0.05f}, {0.04851f, 0.29403f, 0}},
     };
     for (const Case& c : cases) {
-        rMotionList list;
-        loadMotionList(list, {solverMotion(c.kind, {0.05f, 0.22f, 0}), plain});
-        uModel unit;
-        unit.setModel(&model);
-        unit.setMotionList(0, &list);
+        MotionUnit played(model, {solverMotion(c.kind, {0.05f, 0.22f, 0}), plain});
+        uModel& unit = played.unit;
         unit.mBasePlane = c.plane;
         ASSERT_TRUE(unit.playMotion(0, 0));
         unit.move();
@@ -150,8 +142,6 @@ TEST(ModelPose, SolversNeedATargetFromThePlayingMotions)
             unit.move();
         EXPECT_EQ(unit.joints()[1].mType, c.kind) << c.name;
         expectNear(unit.getJointMatrix(3).translation(), c.end, c.name);
-        unit.setModel(nullptr);
-        unit.setMotionList(0, nullptr);
     }
 }
 
@@ -162,18 +152,13 @@ TEST(ModelPose, AimPointsBlendByDirectionAndDistance)
     // 0.085 away.
     rModel model;
     loadChainModel(model, {0, 1, 2, 3});
-    rMotionList list;
-    loadMotionList(list, {solverMotion(21, {0, 0.22f, 0}), solverMotion(21, {0.12f, 0.1f, 0})});
-    uModel unit;
-    unit.setModel(&model);
-    unit.setMotionList(0, &list);
+    MotionUnit played(model, {solverMotion(21, {0, 0.22f, 0}), solverMotion(21, {0.12f, 0.1f, 0})});
+    uModel& unit = played.unit;
     ASSERT_TRUE(unit.playMotion(0, 0));
     ASSERT_TRUE(unit.playMotion(1, 1));
     unit.motionSlot(1)->mBlend = 0.5f;
     unit.move();
     expectNear(unit.getJointMatrix(3).translation(), {0.12f * kR, 0.1f + 0.12f * kR, 0}, "blended aim");
-    unit.setModel(nullptr);
-    unit.setMotionList(0, nullptr);
 }
 
 TEST(ModelPose, ClavicleTakesAShareAndTheArmReaches)
@@ -183,18 +168,13 @@ TEST(ModelPose, ClavicleTakesAShareAndTheArmReaches)
     const RkVec3 target{0, 0.3f, 0.1f};
     const f32 share = 0.11591f;
     for (const ClavicleCase& c : kClavicleCases) {
-        rMotionList list;
-        loadMotionList(list, {solverMotion(c.kind, target, 4)});
-        uModel unit;
-        unit.setModel(&model);
-        unit.setMotionList(0, &list);
+        MotionUnit played(model, {solverMotion(c.kind, target, 4)});
+        uModel& unit = played.unit;
         ASSERT_TRUE(unit.playMotion(0, 0)) << c.name;
         unit.move();
         expectNear(unit.getJointMatrix(2).translation(), {0, 0.1f + 0.1f * std::cos(share), 0.1f * std::sin(share)},
                    c.name, 1e-4f);
         expectNear(unit.getJointMatrix(4).translation(), target, c.name);
-        unit.setModel(nullptr);
-        unit.setMotionList(0, nullptr);
     }
 }
 
@@ -223,16 +203,11 @@ TEST(ModelPose, TwistHelpersRollByHalfTheirNeighboursTwist)
         const MotionSourceTrack turn = motionTrack(
             lmt::CH_ROTATION, t.twisted, 2, [](f32) { return quatValue(rkQuatAxisAngle({1, 0, 0}, 0.6f)); });
         m.tracks = {helper, turn};
-        rMotionList list;
-        loadMotionList(list, {m});
-        uModel unit;
-        unit.setModel(&model);
-        unit.setMotionList(0, &list);
+        MotionUnit played(model, {m});
+        uModel& unit = played.unit;
         ASSERT_TRUE(unit.playMotion(0, 0)) << t.name;
         unit.move();
         expectNear(unit.getJointMatrix(1).axis(1), {0, std::cos(t.jointAngle), std::sin(t.jointAngle)}, t.name, 1e-4f);
-        unit.setModel(nullptr);
-        unit.setMotionList(0, nullptr);
     }
 }
 
@@ -253,19 +228,14 @@ TEST(ModelPose, MirrorJointsCopyTheirMirrorsRotation)
         MotionSourceTrack mirror = motionTrack(lmt::CH_ROTATION, 2, 2, [](f32) { return RkVec4(0, 0, 0, 1); });
         mirror.kind = c.kind;
         m.tracks = {motionTrack(lmt::CH_ROTATION, 1, 2, [turn](f32) { return quatValue(turn); }), mirror};
-        rMotionList list;
-        loadMotionList(list, {m});
-        uModel unit;
-        unit.setModel(&model);
-        unit.setMotionList(0, &list);
+        MotionUnit played(model, {m});
+        uModel& unit = played.unit;
         ASSERT_TRUE(unit.playMotion(0, 0));
         unit.move();
         const RkMatrix44 expected = rkQuatToMatrix(c.local * turn);
         for (int r = 0; r < 3; ++r)
             expectNear(unit.getJointMatrix(2).axis(r), expected.axis(r), c.kind == 42 ? "42 mirrored" : "43 copied",
                        1e-4f);
-        unit.setModel(nullptr);
-        unit.setMotionList(0, nullptr);
     }
 }
 
@@ -287,11 +257,8 @@ TEST(ModelPose, LookAtTurnsTheJointTowardItsTarget)
     };
     for (const Look& l : looks) {
         MotionSource m = solverMotion(l.kind, l.target);
-        rMotionList list;
-        loadMotionList(list, {m});
-        uModel unit;
-        unit.setModel(&model);
-        unit.setMotionList(0, &list);
+        MotionUnit played(model, {m});
+        uModel& unit = played.unit;
         ASSERT_TRUE(unit.playMotion(0, 0));
         unit.move();
         const f32 sign = l.kind == 18 ? -1.0f : 1.0f;
@@ -300,8 +267,6 @@ TEST(ModelPose, LookAtTurnsTheJointTowardItsTarget)
             const RkVec3 head = unit.getJointMatrix(2).translation();
             expectNear(rkNormalize(unit.getJointMatrix(2).axis(2)), rkNormalize(l.target - head), l.name);
         }
-        unit.setModel(nullptr);
-        unit.setMotionList(0, nullptr);
     }
 }
 

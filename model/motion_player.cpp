@@ -1,5 +1,7 @@
 #include "model/motion_player.h"
 
+#include <algorithm>
+
 #include "model/motion_resources.h"
 #include "resource/resource_system.h"
 
@@ -261,6 +263,7 @@ void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model,
         const s32 solver = aimSolverOf(joints, model, b.joint);
         return solver >= 0 && u32(solver) < origins.size() ? &origins[u32(solver)] : nullptr;
     };
+    mTranslated.resize(joints.size(), 0);
     bool aimed = false;
     for (u32 i = 0; i < mSlots.size(); ++i) {
         uModel::Motion& slot = mSlots[i];
@@ -270,7 +273,7 @@ void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model,
         if (i == 0) {
             // Every channel starts from its rest value, or from the kept pose while blending in.
             const f32 w = slot.interWeight();
-            mTranslated.assign(joints.size(), 0);
+            std::fill(mTranslated.begin(), mTranslated.end(), 0);
             for (u32 j = 0; j < joints.size() && j < model.joints().size(); ++j) {
                 uModel::Joint& joint = joints[j];
                 joint.mQuat = rkQuatFromMatrix(model.joints()[j].local);
@@ -286,16 +289,12 @@ void MotionPlayer::pose(std::vector<uModel::Joint>& joints, const rModel& model,
                 }
             }
         }
-        const f32 w = i == 0 ? 1.0f : slot.weight();
         for (const uModel::Motion::Binding& b : slot.bindings()) {
             const RkVec3* from = aimFrom(b);
             aimed |= from != nullptr;
-            if (b.channel == lmt::CH_TRANSLATION) {
-                if (mTranslated.size() != joints.size())
-                    mTranslated.resize(joints.size(), 0);
+            if (b.channel == lmt::CH_TRANSLATION)
                 mTranslated[b.joint] = 1;
-            }
-            pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame, from), i == 0 ? 1.0f : b.weight * w);
+            pull(joints[b.joint], b.channel, sampleBinding(slot, b, frame, from), i == 0 ? 1.0f : b.weight * slot.weight());
         }
     }
     if (aimed)

@@ -139,11 +139,8 @@ TEST(MotionPlayback, RootMotionCarriesOnAcrossLoops)
 {
     rModel model;
     loadChainModel(model, {0, 1, 2});
-    rMotionList list;
-    loadMotionList(list, {walkingRoot(false), walkingRoot(true)});
-    uModel unit;
-    unit.setModel(&model);
-    unit.setMotionList(0, &list);
+    MotionUnit played(model, {walkingRoot(false), walkingRoot(true)});
+    uModel& unit = played.unit;
 
     ASSERT_TRUE(unit.playMotion(0, 0));
     for (u32 i = 0; i < 75; ++i) // two passes over the loop's end
@@ -163,9 +160,6 @@ TEST(MotionPlayback, RootMotionCarriesOnAcrossLoops)
     // 40 steps of 0.1 turning 3 degrees each: a chord of a circle of radius 0.1 / (2 sin 1.5 deg).
     const f32 radius = 0.1f / (2 * std::sin(1.5f * kRkPi / 180));
     EXPECT_NEAR(rkLength(unit.mPos), 2 * radius * std::sin(60 * kRkPi / 180), 0.02f);
-
-    unit.setModel(nullptr);
-    unit.setMotionList(0, nullptr);
 }
 
 TEST(MotionPlayback, SolverKindsClaimOnlyJointsTheModelHas)
@@ -185,12 +179,8 @@ TEST(MotionPlayback, SolverKindsClaimOnlyJointsTheModelHas)
     translation.weight = 0.25f;
     MotionSourceTrack claimed = motionTrack(lmt::CH_ROTATION, 1, 2, still);
     m.tracks = {solver, leg, translation, claimed};
-    rMotionList list;
-    loadMotionList(list, {m});
-
-    uModel unit;
-    unit.setModel(&model);
-    unit.setMotionList(0, &list);
+    MotionUnit played(model, {m});
+    uModel& unit = played.unit;
     ASSERT_TRUE(unit.playMotion(0, 0));
     const auto kindOf = [&](u32 number) { return unit.joints()[model.jointIndex(number)].mType; };
     EXPECT_EQ(kindOf(253), 11);
@@ -205,8 +195,6 @@ TEST(MotionPlayback, SolverKindsClaimOnlyJointsTheModelHas)
         }
     }
     unit.move();
-    unit.setModel(nullptr);
-    unit.setMotionList(0, nullptr);
 }
 
 TEST(MotionPlayback, AMotionStartedOverAnotherBlendsInOverTenFrames)
@@ -225,11 +213,8 @@ TEST(MotionPlayback, AMotionStartedOverAnotherBlendsInOverTenFrames)
                                 [angle](f32) { return quatValue(rkQuatAxisAngle({0, 0, 1}, angle)); })};
         return m;
     };
-    rMotionList list;
-    loadMotionList(list, {held(-0.5f), held(0.5f)});
-    uModel unit;
-    unit.setModel(&model);
-    unit.setMotionList(0, &list);
+    MotionUnit played(model, {held(-0.5f), held(0.5f)});
+    uModel& unit = played.unit;
     ASSERT_TRUE(unit.playMotion(0, 0));
     unit.move();
     ASSERT_TRUE(unit.playMotion(0, 1));
@@ -244,8 +229,6 @@ TEST(MotionPlayback, AMotionStartedOverAnotherBlendsInOverTenFrames)
         const RkQuat& q = unit.joints()[1].mQuat;
         EXPECT_NEAR(2 * std::atan2(q.z, q.w), a.angle, 1e-4f) << a.frames << " frames";
     }
-    unit.setModel(nullptr);
-    unit.setMotionList(0, nullptr);
 }
 
 TEST(MotionPlayback, SlotsBlendJointsTowardTheirSamples)
@@ -263,11 +246,8 @@ TEST(MotionPlayback, SlotsBlendJointsTowardTheirSamples)
     b.tracks[0] = motionTrack(lmt::CH_ROTATION, 1, 10, [](f32) { return RkVec4(0, 0, 0, 1); });
     b.tracks[0].weight = 0.5f;
     b.tracks[1] = motionTrack(lmt::CH_TRANSLATION, 1, 10, [](f32) { return RkVec4(0, 3, 0, 0); });
-    rMotionList list;
-    loadMotionList(list, {a, b});
-    uModel unit;
-    unit.setModel(&model);
-    unit.setMotionList(0, &list);
+    MotionUnit played(model, {a, b});
+    uModel& unit = played.unit;
     ASSERT_TRUE(unit.playMotion(0, 0));
     ASSERT_TRUE(unit.playMotion(1, 1));
     unit.motionSlot(1)->mBlend = 0.5f;
@@ -283,8 +263,6 @@ TEST(MotionPlayback, SlotsBlendJointsTowardTheirSamples)
     unit.motionSlot(0)->mAttr |= Motion::ATTR_ROOT_ONLY;
     unit.move();
     EXPECT_EQ(unit.joints()[1].mTrans.y, 0.0f);
-    unit.setModel(nullptr);
-    unit.setMotionList(0, nullptr);
 }
 
 } // namespace

@@ -31,6 +31,19 @@ void loadMotionList(rMotionList& list, const std::vector<std::optional<MotionSou
     ASSERT_TRUE(list.loadBytes(bytes.data(), bytes.size())) << list.lastError();
 }
 
+MotionUnit::MotionUnit(rModel& model, const std::vector<std::optional<MotionSource>>& motions)
+{
+    loadMotionList(list, motions);
+    unit.setModel(&model);
+    unit.setMotionList(0, &list);
+}
+
+MotionUnit::~MotionUnit()
+{
+    unit.setModel(nullptr);
+    unit.setMotionList(0, nullptr);
+}
+
 MotionSourceTrack motionTrack(u8 channel, u8 joint, u32 frames, const std::function<RkVec4(f32)>& value)
 {
     MotionSourceTrack t;

@@ -11,8 +11,6 @@ RK_REGISTER_CLASS(uCuboidShadowLight, uShadowLight)
 
 namespace {
 
-constexpr f32 kDegrees = kRkPi / 180.0f;
-
 void addRange(RkPropertyList& list, RkObject* owner, f32* start, f32* end)
 {
     list.add("mStart", RK_PT_F32, start, owner);
@@ -21,22 +19,11 @@ void addRange(RkPropertyList& list, RkObject* owner, f32* start, f32* end)
 
 } // namespace
 
-f32 rkShadowFade(f32 distance, f32 start, f32 end)
-{
-    start = rkFiniteOr(start, 0.0f);
-    end = std::isnan(end) ? start : std::max(end, start);
-    if (!(distance <= end))
-        return 0.0f; // beyond the end, or not a number
-    if (distance <= start)
-        return 1.0f;
-    return rkClamp(1.0f - (distance - start) / (end - start), 0.0f, 1.0f);
-}
-
 // ---- point
 
 f32 uPointShadowLight::strengthAt(const RkVec3& point) const
 {
-    return mIntensity * rkShadowFade(rkDistance(point, mParent.point(mPos)), mStart, mEnd);
+    return mIntensity * LightRange::make(mStart, mEnd).fade(rkDistance(point, mParent.point(mPos)));
 }
 
 void uPointShadowLight::addProperties(RkPropertyList& list)
@@ -53,7 +40,7 @@ void uPointShadowLight::addProperties(RkPropertyList& list)
 f32 uCapsuleShadowLight::strengthAt(const RkVec3& point) const
 {
     const f32 d = rkDistanceToSegment(point, mParent.point(mPosA), mParent.point(mPosB));
-    return mIntensity * rkShadowFade(d, mStart, mEnd);
+    return mIntensity * LightRange::make(mStart, mEnd).fade(d);
 }
 
 void uCapsuleShadowLight::addProperties(RkPropertyList& list)
@@ -75,23 +62,14 @@ RkVec3 uSpotShadowLight::worldDirection() const
 
 f32 uSpotShadowLight::strengthAt(const RkVec3& point) const
 {
-    const f32 cone = rkClamp(rkFiniteOr(mCone, 0.0f), 0.0f, 360.0f);
-    if (cone <= 0.0f)
-        return 0.0f;
     const RkVec3 apex = worldPosition();
     const f32 d = rkDistance(point, apex);
-    const f32 m = rkShadowFade(d, mStart, mEnd);
+    const f32 m = LightRange::make(mStart, mEnd).fade(d);
     if (m <= 0.0f)
         return 0.0f;
+    // The apex counts as on the axis.
     const f32 c = d > 0.0f ? rkDot(worldDirection(), point - apex) / d : 1.0f;
-    const f32 outer = std::cos(0.5f * cone * kDegrees);
-    if (!(c >= outer))
-        return 0.0f;
-    const f32 spread = rkClamp(rkFiniteOr(mSpread, 0.0f), 0.0f, cone);
-    // A spread too narrow to divide by is a hard edge: inside the cone is fully inside.
-    const f32 inner = std::cos(0.5f * (cone - spread) * kDegrees);
-    const f32 edge = inner - outer > kLightMinConeSpan ? rkClamp((c - outer) / (inner - outer), 0.0f, 1.0f) : 1.0f;
-    return mIntensity * m * edge;
+    return mIntensity * m * LightCone::make(mCone, mSpread).factor(c);
 }
 
 void uSpotShadowLight::addProperties(RkPropertyList& list)
@@ -118,8 +96,7 @@ f32 uCuboidShadowLight::strengthAt(const RkVec3& point) const
     const f32 depth = depthInside(p);
     const f32 s = depth >= 0.0f ? -depth : distanceOutside(p);
     const f32 start = rkFiniteOr(mStart, 0.0f) - std::max(rkFiniteOr(mDecayStart, 0.0f), 0.0f);
-    // Distances are measured from the fade's start, so a start inside the box fades alike.
-    return mIntensity * rkShadowFade(s - start, 0.0f, rkFiniteOr(mEnd, start) - start);
+    return mIntensity * LightRange::make(start, rkFiniteOr(mEnd, start)).fade(s);
 }
 
 void uCuboidShadowLight::addProperties(RkPropertyList& list)

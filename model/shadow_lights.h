@@ -4,7 +4,7 @@
 // linear between; an mEnd at or before mStart is a hard edge at mStart (mStart itself full).
 //   uPointShadowLight    d = |p - mPos|
 //   uCapsuleShadowLight  d = the distance from p to the segment mPosA-mPosB
-//   uSpotShadowLight     the point's fade, times the cone's: none outside mCone, full inside
+//   uSpotShadowLight     the point's fade, times the cone's as a spot light's: none outside mCone, full inside
 //                        mCone - mSpread, linear in the cosine between; mSpread 0 is a hard
 //                        edge, mCone 0 shadows nothing. The apex counts as on the axis. It aims
 //                        along mDir (mTargetMode 0) or at mTargetPos, as a spot light does.
@@ -76,7 +76,3 @@ public:
     f32 mStart = 0.0f;
     f32 mEnd = 1.0f;
 };
-
-// The distance fade of the shapes: 1 up to `start`, 0 beyond `end` (and for a distance that is
-// not a number), linear between; `end` at or before `start` cuts off right after `start`.
-f32 rkShadowFade(f32 distance, f32 start, f32 end);

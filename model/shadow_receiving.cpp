@@ -1,12 +1,11 @@
 #include "model/shadow_receiving.h"
 
-#include <atomic>
 #include <cmath>
-#include <mutex>
+#include <cstdio>
 
 #include "model/shadow_unit.h"
 #include "render/render_system.h"
-#include "render/shader_system.h"
+#include "render/shader_slot_cache.h"
 #include "render/textures/system_textures.h"
 #include "render/textures/texture_resource.h"
 
@@ -28,50 +27,43 @@ struct ShadowSlots {
 
     static const ShadowSlots& of(sShader& shaders)
     {
-        static std::mutex lock;
-        static std::atomic<u64> owner{0};
-        static ShadowSlots slots;
-        if (owner.load(std::memory_order_acquire) != shaders.serial()) {
-            std::lock_guard<std::mutex> guard(lock);
-            if (owner.load(std::memory_order_relaxed) != shaders.serial()) {
-                ShadowSlots s;
-                auto slot = [&](const char* name) { return shaders.parameterSlot(name); };
-                s.type = slot("LwShadowType");
-                s.mapType = slot("LwShadowMapType");
-                s.pcf = slot("LwShadowPCF");
-                const char* names[MAPS] = {"Near", "Middle", "Far"};
-                for (u32 i = 0; i < MAPS; ++i) {
-                    char name[64];
-                    std::snprintf(name, sizeof name, "LwShadowProjectionMatrix%s", names[i]);
-                    s.matrix[i] = slot(name);
-                    std::snprintf(name, sizeof name, "LwShadowInvFactor%s", names[i]);
-                    s.invFactor[i] = slot(name);
-                    std::snprintf(name, sizeof name, "LwSamplerShadow%s", names[i]);
-                    s.depthMap[i] = slot(name);
-                    std::snprintf(name, sizeof name, "LwSamplerVSM%s", names[i]);
-                    s.varianceMap[i] = slot(name);
-                }
-                s.cube = slot("LwSamplerVSMCube");
-                s.random = slot("LwSamplerShadowRandom");
-                s.mapRange = slot("LwShadowMapRange");
-                s.rangeGrad = slot("LwShadowMapRangeGrad");
-                s.lightPos = slot("LwShadowLightPos");
-                s.lightDir = slot("LwShadowLightDir");
-                s.lightRange = slot("LwShadowLightRange");
-                s.spotParam = slot("LwShadowSpotLightParam");
-                s.depthBias = slot("LwShadowDepthBias");
-                s.pcfRadius = slot("LwShadowPCFRadius");
-                s.border = slot("LwShadowBorderGradation");
-                s.epsilon = slot("LwShadowVarianceEpsilon");
-                s.pmaxPower = slot("LwShadowPmaxPower");
-                s.pmaxAmount = slot("LwShadowPmaxAmount");
-                s.randomTable = slot("LwShadowRandomTable");
-                s.randomFactor = slot("LwShadowRandomFactor");
-                slots = s;
-                owner.store(shaders.serial(), std::memory_order_release);
+        static ShaderSlotCache<ShadowSlots> cache;
+        return cache.of(shaders, [](sShader& shaders) {
+            ShadowSlots s;
+            auto slot = [&](const char* name) { return shaders.parameterSlot(name); };
+            s.type = slot("LwShadowType");
+            s.mapType = slot("LwShadowMapType");
+            s.pcf = slot("LwShadowPCF");
+            const char* names[MAPS] = {"Near", "Middle", "Far"};
+            for (u32 i = 0; i < MAPS; ++i) {
+                char name[64];
+                std::snprintf(name, sizeof name, "LwShadowProjectionMatrix%s", names[i]);
+                s.matrix[i] = slot(name);
+                std::snprintf(name, sizeof name, "LwShadowInvFactor%s", names[i]);
+                s.invFactor[i] = slot(name);
+                std::snprintf(name, sizeof name, "LwSamplerShadow%s", names[i]);
+                s.depthMap[i] = slot(name);
+                std::snprintf(name, sizeof name, "LwSamplerVSM%s", names[i]);
+                s.varianceMap[i] = slot(name);
             }
-        }
-        return slots;
+            s.cube = slot("LwSamplerVSMCube");
+            s.random = slot("LwSamplerShadowRandom");
+            s.mapRange = slot("LwShadowMapRange");
+            s.rangeGrad = slot("LwShadowMapRangeGrad");
+            s.lightPos = slot("LwShadowLightPos");
+            s.lightDir = slot("LwShadowLightDir");
+            s.lightRange = slot("LwShadowLightRange");
+            s.spotParam = slot("LwShadowSpotLightParam");
+            s.depthBias = slot("LwShadowDepthBias");
+            s.pcfRadius = slot("LwShadowPCFRadius");
+            s.border = slot("LwShadowBorderGradation");
+            s.epsilon = slot("LwShadowVarianceEpsilon");
+            s.pmaxPower = slot("LwShadowPmaxPower");
+            s.pmaxAmount = slot("LwShadowPmaxAmount");
+            s.randomTable = slot("LwShadowRandomTable");
+            s.randomFactor = slot("LwShadowRandomFactor");
+            return s;
+        });
     }
 };
 

@@ -21,6 +21,12 @@ std::vector<uShadow*> gShadows;
 // Every map is cleared to the far depth and its square.
 constexpr u32 kFarClear = 0xFFFFFFFF;
 
+// The pool entry of a shadow's flat map `index`: named by unit, so two shadows never share one.
+void mapName(const uShadow* shadow, u32 index, char (&name)[48])
+{
+    std::snprintf(name, sizeof name, "DepthTempTexture%p.%u", static_cast<const void*>(shadow), index);
+}
+
 } // namespace
 
 u32 rkShadowCount() { return u32(gShadows.size()); }
@@ -83,7 +89,7 @@ void uShadow::releaseMaps()
             mMaps[i]->release();
         } else {
             char name[48];
-            std::snprintf(name, sizeof name, "DepthTempTexture%p.%u", static_cast<void*>(this), i);
+            mapName(this, i, name);
             render->releaseTempTexture(static_cast<cTrans::Texture*>(mMaps[i]), "uShadow", name);
         }
         mMaps[i] = nullptr;
@@ -108,9 +114,8 @@ bool uShadow::takeMaps(u32 size, bool cube)
         if (cube) {
             mMaps[i] = cTrans::CubeTexture::create(render->elements(), size, 1, format, flags);
         } else {
-            // Named by unit: two shadows never share a map.
             char name[48];
-            std::snprintf(name, sizeof name, "DepthTempTexture%p.%u", static_cast<void*>(this), i);
+            mapName(this, i, name);
             mMaps[i] = render->getTempTexture("uShadow", name, size, size, 1, format, flags);
         }
         mMapCount = i + 1;

@@ -46,11 +46,9 @@ GoldenImage drawnShowcase(u32 width, u32 height)
     main.frameStep();
     BuiltShaders built;
     built.make();
-    sRender* render = glrender::makeRenderSystem(width, height);
+    sRender* render = glrender::makeStartedRenderSystem(width, height);
     if (!render)
         return {};
-    while (!render->startupStep()) {
-    }
     primtest::ScreenView view;
     view.clearColor = 0xFF000000;
     render->setViewports(&view);

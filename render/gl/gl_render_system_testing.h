@@ -30,6 +30,15 @@ inline sRender* makeRenderSystem(u32 width = 1280, u32 height = 720, RenderItemC
     return nullptr;
 }
 
+// The same, past its start-up preparation (the shader warm-up), ready to draw frames.
+inline sRender* makeStartedRenderSystem(u32 width = 1280, u32 height = 720, RenderItemCatalogue* items = nullptr)
+{
+    sRender* render = makeRenderSystem(width, height, items);
+    while (render && !render->startupStep()) {
+    }
+    return render;
+}
+
 inline void runFrames(sRender& render, int count)
 {
     for (int i = 0; i < count; ++i) {

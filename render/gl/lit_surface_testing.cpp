@@ -139,11 +139,9 @@ bool LitSurfaceStage::make(u32 width, u32 height)
 {
     main.frameStep();
     built.make();
-    render = glrender::makeRenderSystem(width, height);
+    render = glrender::makeStartedRenderSystem(width, height);
     if (!render)
         return false;
-    while (!render->startupStep()) {
-    }
     surface.make(*render);
     return true;
 }

@@ -63,10 +63,8 @@ TEST(PrimGolden, SpritesAndLinesFromThreeThreadsInOneFrame)
     main.frameStep();
     BuiltShaders built;
     built.make();
-    sRender* render = glrender::makeRenderSystem(kWidth, kHeight);
+    sRender* render = glrender::makeStartedRenderSystem(kWidth, kHeight);
     ASSERT_NE(render, nullptr);
-    while (!render->startupStep()) {
-    }
     CameraView view;
     render->setViewports(&view);
     auto prim = std::make_unique<sPrim>();
