@@ -1,6 +1,6 @@
 // Shadows as the program draws them on llvmpipe: generated characters on the stage floor under
 // a cascaded shadow (near and far cascades in one picture), a spot shadow, a variance shadow,
-// and a capsule shadow light dimming a point light; and the shadow-map units' refusals (no
+// a soft shadow widened by blocker maps, and a capsule shadow light dimming a point light; and the shadow-map units' refusals (no
 // broken frame, one message), and the shadow groups deciding who casts and who receives.
 #include <gtest/gtest.h>
 
@@ -199,6 +199,30 @@ TEST(ShadowGolden, VarianceShadow)
     EXPECT_GOLDEN("shadow_variance", scene.draw({0, 2.0f, 5.0f}, {0, 0.7f, -0.5f}));
 }
 
+TEST(ShadowGolden, BlockerMapsSoftenShadowsAwayFromTheirCasters)
+{
+    // A low light from the left: the lamppost's long shadow runs sharp from its foot and blurs
+    // towards its lamp; the character's blurs less, being shorter.
+    LitSurfaceStage stage;
+    ASSERT_TRUE(stage.make(400, 300));
+    ShadowScene scene(stage);
+    auto* key = scene.light<uInfiniteLight>({1.0f, 0.95f, 0.88f}, 1.3f);
+    key->mDir = {-0.75f, 0.55f, 0.2f};
+    scene.ambient();
+    auto* shadow = scene.add<uUniformShadow>();
+    shadow->mShadowGroup = kGroup;
+    shadow->mInfiniteLightDir = -key->mDir;
+    shadow->mShadowViewSize[0] = shadow->mShadowViewSize[1] = 20;
+    shadow->mBackforwardViewDistance = 15;
+    shadow->mShadowDepthBias = 0.002f;
+    shadow->mBlockerEnable = !std::getenv("QT_SHADOW_HARD");
+    shadow->mBlockerMapSize = 0;
+    scene.model({"model\\stage\\floor", {0, 0, 0}});
+    scene.model({"model\\stage\\lamppost", {-1.2f, 0, -0.6f}});
+    scene.model({"model\\cast\\singer", {-0.2f, 0, 0.6f}, 0.5f});
+    EXPECT_GOLDEN("shadow_blockers", scene.draw({0.4f, 3.0f, 5.2f}, {1.0f, 0.2f, -0.4f}));
+}
+
 TEST(ShadowGolden, CapsuleShadowLightDimsAPointLight)
 {
     LitSurfaceStage stage;
@@ -231,6 +255,8 @@ struct GroupCase {
     RkVec3 lightDir{-0.5f, -0.8f, -0.35f};
     u32 mapSize = 1;
     f32 threshold0 = 1.0f / 12.0f;
+    bool blockers = false;
+    u32 blockerMapSize = 0;
 };
 
 GoldenImage groupPicture(const GroupCase& c, int frames = 3)
@@ -247,6 +273,8 @@ GoldenImage groupPicture(const GroupCase& c, int frames = 3)
     shadow->mShadowViewDistance = 30;
     shadow->mMapSize = c.mapSize;
     shadow->mThreshold0 = c.threshold0;
+    shadow->mBlockerEnable = c.blockers;
+    shadow->mBlockerMapSize = c.blockerMapSize;
     uModel* floor = scene.model({"model\\stage\\floor", {0, 0, 0}});
     uModel* character = scene.model({"model\\cast\\singer", {-0.5f, 0, 0}});
     if (!floor || !character)
@@ -293,6 +321,8 @@ TEST(ShadowGroups, AShadowThatCannotBeMadeIsOffWithOneMessage)
         {{0x1, 0x1, 0x1, {-0.5f, -0.8f, -0.35f}, 1, 0.3f}, "uCascadeLSM: no shadow this frame: the cascade thresholds do not increase"},
         {{0x1, 0x1, 0x1, {-0.5f, -0.8f, -0.35f}, 3}, "uCascadeLSM: no shadow this frame: the device refuses a map of this size"},
         {{0x1, 0x1, 0x1, {-0.5f, -0.8f, -0.35f}, 9}, "uCascadeLSM: no shadow this frame: the device refuses a map of this size"},
+        {{0x1, 0x1, 0x1, {-0.5f, -0.8f, -0.35f}, 1, 1.0f / 12.0f, true, 9},
+         "uCascadeLSM: no shadow this frame: the device refuses a blocker map of this size"},
     };
     for (const Fault& f : faults) {
         testing::internal::CaptureStderr();

@@ -15,15 +15,16 @@ enum : u32 { MAP_NEAR, MAP_MIDDLE, MAP_FAR, MAPS };
 
 // The shader system's slots of the receivers' parameters.
 struct ShadowSlots {
-    s32 type = -1, mapType = -1, pcf = -1;
+    s32 type = -1, mapType = -1, pcf = -1, blocker = -1;
     s32 matrix[MAPS] = {-1, -1, -1};
     s32 invFactor[MAPS] = {-1, -1, -1};
     s32 depthMap[MAPS] = {-1, -1, -1};
     s32 varianceMap[MAPS] = {-1, -1, -1};
+    s32 blockerMap[MAPS] = {-1, -1, -1};
     s32 cube = -1, random = -1;
     s32 mapRange = -1, rangeGrad = -1, lightPos = -1, lightDir = -1, lightRange = -1, spotParam = -1;
     s32 depthBias = -1, pcfRadius = -1, border = -1, epsilon = -1, pmaxPower = -1, pmaxAmount = -1;
-    s32 randomTable = -1, randomFactor = -1;
+    s32 randomTable = -1, randomFactor = -1, penumbra = -1;
 
     static const ShadowSlots& of(sShader& shaders)
     {
@@ -34,6 +35,8 @@ struct ShadowSlots {
             s.type = slot("LwShadowType");
             s.mapType = slot("LwShadowMapType");
             s.pcf = slot("LwShadowPCF");
+            s.blocker = slot("LwShadowBlocker");
+            s.penumbra = slot("LwShadowThreshold");
             const char* names[MAPS] = {"Near", "Middle", "Far"};
             for (u32 i = 0; i < MAPS; ++i) {
                 char name[64];
@@ -45,6 +48,8 @@ struct ShadowSlots {
                 s.depthMap[i] = slot(name);
                 std::snprintf(name, sizeof name, "LwSamplerVSM%s", names[i]);
                 s.varianceMap[i] = slot(name);
+                std::snprintf(name, sizeof name, "LwSamplerShadowBlocker%s", names[i]);
+                s.blockerMap[i] = slot(name);
             }
             s.cube = slot("LwSamplerVSMCube");
             s.random = slot("LwSamplerShadowRandom");
@@ -88,6 +93,20 @@ void setSampler(cTrans& trans, s32 slot, cTrans::TextureBase* texture)
 // The noise texture is a tile of 32 x 32 texels.
 constexpr f32 kNoiseTile = 32.0f;
 
+// With blocker maps: how fast a penumbra widens with the distance between a caster and the
+// shadow it casts, as for a light seen about 9 degrees wide (a large soft source rather than the
+// sun, so that the softening shows at the scale of a character).
+constexpr f32 kPenumbraSlope = 0.08f;
+
+// Texture units across the map per unit of stored depth, for the penumbra's width: how much
+// wider a world unit is in the map than it is deep. Exact for the orthographic maps, and taken
+// at the same ratio for spot maps.
+f32 mapWidthPerDepth(const RkMatrix44& projection)
+{
+    const f32 depth = std::fabs(projection.m[2][2]);
+    return depth > 0.0f ? 0.5f * std::fabs(projection.m[0][0]) / depth : 0.0f;
+}
+
 } // namespace
 
 const f32 (&rkShadowSampleTable())[16][4]
@@ -119,10 +138,12 @@ void rkShadowCast(cTrans& trans, u32 castGroup, ShadowCastDraw draw, void* arg)
         if (!frame)
             continue;
         for (u32 m = 0; m < frame->view.count; ++m) {
-            if (!shadow->beginCasting(trans, *frame, m))
-                continue;
-            draw(arg);
-            trans.endSubScene();
+            for (const bool blocker : {false, true}) {
+                if (!shadow->beginCasting(trans, *frame, m, blocker))
+                    continue;
+                draw(arg);
+                trans.endSubScene();
+            }
         }
     }
 }
@@ -159,11 +180,17 @@ void rkShadowReceive(cTrans& trans, u32 recvGroup)
             transMatrixRegisters(v.fits[m].viewProjection, registers);
             setFloats(trans, s.matrix[m], registers, 4);
             const f32 end = v.mapRange[m], next = v.nextBegin[m];
-            const f32 blend[4] = {next, end > next ? 1.0f / (end - next) : 0.0f, texel, 0.0f};
+            const f32 blend[4] = {next, end > next ? 1.0f / (end - next) : 0.0f, texel,
+                                  mapWidthPerDepth(v.fits[m].projection)};
             setFloats(trans, s.invFactor[m], blend);
             setSampler(trans, variance ? s.varianceMap[m] : s.depthMap[m], shadow->map(m));
+            if (frame->blockerSize)
+                setSampler(trans, s.blockerMap[m], shadow->blockerMap(m));
         }
     }
+    if (s.blocker >= 0)
+        trans.setBool(u32(s.blocker), frame->blockerSize != 0);
+    setFloat(trans, s.penumbra, kPenumbraSlope);
     setFloats(trans, s.mapRange, v.mapRange);
     setFloats(trans, s.rangeGrad, v.rangeGrad);
     setFloats(trans, s.lightPos, v.lightPos);

@@ -2,7 +2,8 @@
 // How models take part in shadow maps (model/shadow_unit.h), called from their drawing:
 //   casting    in a colour scene (kind 1), a model whose mShadowCastGroup shares a bit with a
 //              shadow's mShadowGroup draws itself once more into each of that shadow's casting
-//              sub-scenes (kind 8, seen from the light);
+//              sub-scenes (kind 8, seen from the light), and into its blocker sub-scenes
+//              (kind 128) when it has blocker maps;
 //   receiving  before its material drawing, a model whose mShadowRecvGroup shares a bit with a
 //              shadow's group sets that shadow's maps and parameters (the first such shadow in
 //              the order made); any other model switches the shadow off (LwShadowType false).

@@ -20,12 +20,18 @@ std::vector<uShadow*> gShadows;
 
 // Every map is cleared to the far depth and its square.
 constexpr u32 kFarClear = 0xFFFFFFFF;
+// The scene kinds models draw themselves into the maps by.
+constexpr u32 kCastKind = 8, kBlockKind = 128;
 
-// The pool entry of a shadow's flat map `index`: named by unit, so two shadows never share one.
-void mapName(const uShadow* shadow, u32 index, char (&name)[48])
+// The pool entry of a shadow's flat map `index` of a set: named by unit, so two shadows never
+// share one.
+void mapName(const uShadow* shadow, const char* kind, u32 index, char (&name)[64])
 {
-    std::snprintf(name, sizeof name, "DepthTempTexture%p.%u", static_cast<const void*>(shadow), index);
+    std::snprintf(name, sizeof name, "%s%p.%u", kind, static_cast<const void*>(shadow), index);
 }
+
+constexpr const char* kDepthMaps = "DepthTempTexture";
+constexpr const char* kBlockerMaps = "TempTexture";
 
 } // namespace
 
@@ -46,7 +52,8 @@ uShadow::~uShadow()
         std::lock_guard<std::mutex> guard(gShadowsLock);
         gShadows.erase(std::remove(gShadows.begin(), gShadows.end(), this), gShadows.end());
     }
-    releaseMaps();
+    mMaps.release(this, kDepthMaps);
+    mBlockerMaps.release(this, kBlockerMaps);
 }
 
 RkVec3 uShadow::lightDirection() const { return rkLightDirection(mInfiniteLightDir); }
@@ -77,55 +84,58 @@ void uShadow::report(const char* why)
 
 u32 uShadow::mapSize() const { return rkShadowMapTexels(mMapSize); }
 
-cTrans::TextureBase* uShadow::map(u32 index) const { return index < mMapCount ? mMaps[index] : nullptr; }
+cTrans::TextureBase* uShadow::map(u32 index) const { return index < mMaps.count ? mMaps.maps[index] : nullptr; }
 
-void uShadow::releaseMaps()
+cTrans::TextureBase* uShadow::blockerMap(u32 index) const
 {
-    sRender* render = sRender::sInstance;
-    for (u32 i = 0; i < mMapCount; ++i) {
-        if (!mMaps[i])
-            continue;
-        if (mMapsCube || !render) {
-            mMaps[i]->release();
-        } else {
-            char name[48];
-            mapName(this, i, name);
-            render->releaseTempTexture(static_cast<cTrans::Texture*>(mMaps[i]), "uShadow", name);
-        }
-        mMaps[i] = nullptr;
-    }
-    mMapCount = 0;
-    mMapsSize = 0;
+    return index < mBlockerMaps.count ? mBlockerMaps.maps[index] : nullptr;
 }
 
-bool uShadow::takeMaps(u32 size, bool cube)
+void uShadow::MapSet::release(const uShadow* owner, const char* kind)
+{
+    sRender* render = sRender::sInstance;
+    for (u32 i = 0; i < count; ++i) {
+        if (!maps[i])
+            continue;
+        if (cube || !render) {
+            maps[i]->release();
+        } else {
+            char name[64];
+            mapName(owner, kind, i, name);
+            render->releaseTempTexture(static_cast<cTrans::Texture*>(maps[i]), "uShadow", name);
+        }
+        maps[i] = nullptr;
+    }
+    count = 0;
+    size = 0;
+}
+
+bool uShadow::MapSet::take(const uShadow* owner, const char* kind, u32 wanted, u32 side, bool cubeMap, RdFormat fmt)
 {
     sRender* render = sRender::sInstance;
     if (!render)
         return false;
-    // A cube map holds every face; flat maps are three at most (the cascades).
-    const u32 wanted = cube ? 1u : 3u;
-    if (mMapCount && mMapsSize == size && mMapsCube == cube)
+    if (count == wanted && size == side && cube == cubeMap && format == fmt)
         return true;
-    releaseMaps();
-    const RdFormat format = RdFormat::G32R32F;
+    release(owner, kind);
     const u32 flags = cTrans::Element::FLAG_RENDER_TARGET;
     for (u32 i = 0; i < wanted; ++i) {
-        if (cube) {
-            mMaps[i] = cTrans::CubeTexture::create(render->elements(), size, 1, format, flags);
+        if (cubeMap) {
+            maps[i] = cTrans::CubeTexture::create(render->elements(), side, 1, fmt, flags);
         } else {
-            char name[48];
-            mapName(this, i, name);
-            mMaps[i] = render->getTempTexture("uShadow", name, size, size, 1, format, flags);
+            char name[64];
+            mapName(owner, kind, i, name);
+            maps[i] = render->getTempTexture("uShadow", name, side, side, 1, fmt, flags);
         }
-        mMapCount = i + 1;
-        if (!mMaps[i]) {
-            releaseMaps();
+        count = i + 1;
+        if (!maps[i]) {
+            release(owner, kind);
             return false;
         }
     }
-    mMapsSize = size;
-    mMapsCube = cube;
+    size = side;
+    cube = cubeMap;
+    format = fmt;
     return true;
 }
 
@@ -154,47 +164,73 @@ const ShadowFrame* uShadow::frameFor(cTrans& trans)
         report(why);
         return nullptr;
     }
-    if (!takeMaps(size, f.view.cube)) {
+    // The blocker search serves filtered depth maps only: variance maps are soft by themselves.
+    const bool blockers = mBlockerEnable && !f.view.cube && mPCF != 0 && mShadowMapType == MAP_DEPTH;
+    const u32 blockerSize = blockers ? rkShadowMapTexels(mBlockerMapSize) : 0;
+    if (blockers && (blockerSize == 0 || blockerSize > depthSide)) {
+        report("the device refuses a blocker map of this size");
+        return nullptr;
+    }
+    const RdFormat format =
+        mShadowMapType == MAP_VARIANCE && !mVSMHighPrecision ? RdFormat::G16R16F : RdFormat::G32R32F;
+    if (!mMaps.take(this, kDepthMaps, f.view.cube ? 1 : 3, size, f.view.cube, format)) {
         report("the device refuses a map of this size");
         return nullptr;
     }
-    const u32 sub = trans.takeSubScenes(f.view.count);
+    if (!blockers) {
+        mBlockerMaps.release(this, kBlockerMaps);
+    } else if (!mBlockerMaps.take(this, kBlockerMaps, 3, blockerSize, false, RdFormat::G32R32F)) {
+        report("the device refuses a blocker map of this size");
+        return nullptr;
+    }
+    const u32 sub = trans.takeSubScenes(f.view.count * (blockers ? 2 : 1));
     if (sub == cTrans::kNoSubScene) {
         report("no sub-scenes are left in the scene");
         return nullptr;
     }
     f.firstSubScene = sub;
     f.mapSize = size;
+    f.blockerSize = blockerSize;
     // Each map's target and clear, before any caster's drawing in it.
-    for (u32 i = 0; i < f.view.count; ++i) {
-        if (!trans.beginSubScene(sub + i, 8, "ShadowCast", this))
-            continue;
+    const auto clearMap = [&](u32 subScene, u32 kind, const char* name, cTrans::TextureBase* texture, u32 face,
+                              u32 side) {
+        if (!trans.beginSubScene(subScene, kind, name, this))
+            return;
         cTrans::Target target;
-        target.color = f.view.cube ? mMaps[0] : mMaps[i];
-        target.face = RdCubeFace(u32(RdCubeFace::PositiveX) + (f.view.cube ? i : 0));
+        target.color = texture;
+        target.face = RdCubeFace(u32(RdCubeFace::PositiveX) + face);
         trans.setPass(PASS_BEGIN);
         trans.recordTarget(target);
-        trans.recordScissor({0, 0, s32(size), s32(size)});
+        trans.recordScissor({0, 0, s32(side), s32(side)});
         trans.recordClear(RD_CLEAR_TARGET | RD_CLEAR_DEPTH | RD_CLEAR_STENCIL, kFarClear, 1.0f, 0);
         trans.endSubScene();
+    };
+    for (u32 i = 0; i < f.view.count; ++i) {
+        clearMap(sub + i, kCastKind, "ShadowCast", mMaps.maps[f.view.cube ? 0 : i], f.view.cube ? i : 0, size);
+        if (blockers)
+            clearMap(sub + f.view.count + i, kBlockKind, "ShadowBlock", mBlockerMaps.maps[i], 0, blockerSize);
     }
     f.on = true;
     mReported = nullptr;
     return &f;
 }
 
-bool uShadow::beginCasting(cTrans& trans, const ShadowFrame& frame, u32 map) const
+bool uShadow::beginCasting(cTrans& trans, const ShadowFrame& frame, u32 map, bool blocker) const
 {
-    if (map >= frame.view.count)
+    if (map >= frame.view.count || (blocker && !frame.blockerSize))
         return false;
     // Depth units as the scene's camera counts them, so models choose their LOD as they are seen.
     const f32 sceneProjectionScale = trans.camera().projection.m[1][1];
-    if (!trans.beginSubScene(frame.firstSubScene + map, 8, "ShadowCast", this))
+    const bool began = blocker
+                           ? trans.beginSubScene(frame.firstSubScene + frame.view.count + map, kBlockKind, "ShadowBlock", this)
+                           : trans.beginSubScene(frame.firstSubScene + map, kCastKind, "ShadowCast", this);
+    if (!began)
         return false;
     const ShadowFit& fit = frame.view.fits[map];
+    const u32 side = blocker ? frame.blockerSize : frame.mapSize;
     trans.setCamera({fit.view, fit.projection, fit.view, fit.projection});
     trans.setProjectionScale(sceneProjectionScale);
-    trans.setViewport({0, 0, frame.mapSize, frame.mapSize, 0.0f, 1.0f});
+    trans.setViewport({0, 0, side, side, 0.0f, 1.0f});
     return true;
 }
 

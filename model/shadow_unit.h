@@ -13,15 +13,22 @@
 // shadow works again.
 //
 // Maps are G32R32F images of the light-space depth z and z^2 (the caster technique writes both),
-// cleared to 1: depth maps compare with z, variance maps (mShadowMapType 1) take both moments.
+// cleared to 1: depth maps compare with z, variance maps (mShadowMapType 1) take both moments,
+// in G16R16F without mVSMHighPrecision.
 //
 // mMapSize, mBlockerMapSize: 0 512, 1 1024, 2 2048, 3 4096 texels a side.
 // mPCF: 0 one sample, 1 filtered by LwShadowRandomTable turned by the noise texture.
+// Blocker maps (mBlockerEnable, flat depth maps filtered by PCF): each map has a coarser twin of
+// mBlockerMapSize texels, drawn by the same casters in a "ShadowBlock" sub-scene (kind 128).
+// Receivers search it for the mean depth of the casters between them and the light, and widen
+// their filter with the distance to those casters: shadows are sharp where a caster touches
+// the ground and soften away from it (content/shader/material/shadow.glsl). Where the search
+// finds no caster the pixel is lit without filtering.
 // Variance maps: the lit probability p of the variance test (variance at least mVarianceEpsilon)
 // loses its lowest mDispersion (against light bleeding between overlapping casters) and is
-// raised to mPmaxPower. mVSMHighPrecision, mVSMBlurType, mPCFType, mViewDepthBias, mForceHiZ,
-// mAlphaThreshold and the blocker maps (mBlockerEnable, mBlockerMapSize) are kept and published
-// but draw nothing different yet.
+// raised to mPmaxPower. mVSMBlurType, mPCFType, mShadowType, mViewDepthBias and mAlphaThreshold
+// are kept and published but draw nothing different. mForceHiZ has no effect: OpenGL leaves
+// hierarchical depth to the driver.
 #include <mutex>
 
 #include "foundation/math_hermite_curve.h"
@@ -51,8 +58,9 @@ struct ShadowView {
 struct ShadowFrame {
     u32 frame = ~0u;
     bool on = false;
-    u32 firstSubScene = cTrans::kNoSubScene;
+    u32 firstSubScene = cTrans::kNoSubScene; // the maps' casting sub-scenes, then the blockers'
     u32 mapSize = 0;
+    u32 blockerSize = 0; // 0: no blocker maps this frame
     ShadowView view;
 };
 
@@ -76,10 +84,11 @@ public:
     // The scene's maps this frame, prepared on the first call (from any recording thread); null
     // when the shadow is off in it.
     const ShadowFrame* frameFor(cTrans& trans);
-    // Opens the casting sub-scene of map `map` in `trans`, seen from the light; the caller draws
-    // and ends it.
-    bool beginCasting(cTrans& trans, const ShadowFrame& frame, u32 map) const;
+    // Opens the casting sub-scene of map `map` in `trans` (its blocker map's with `blocker`),
+    // seen from the light; the caller draws and ends it.
+    bool beginCasting(cTrans& trans, const ShadowFrame& frame, u32 map, bool blocker = false) const;
     cTrans::TextureBase* map(u32 index) const;
+    cTrans::TextureBase* blockerMap(u32 index) const;
     u32 mapSize() const;
 
     // Published members.
@@ -115,17 +124,26 @@ protected:
     RkVec3 lightDirection() const;
 
 private:
+    // A set of maps kept from frame to frame while their size and kind stay: flat ones from the
+    // temporary pool under the unit's own names, a cube map made for the unit.
+    struct MapSet {
+        cTrans::TextureBase* maps[3] = {};
+        u32 count = 0;
+        u32 size = 0;
+        bool cube = false;
+        RdFormat format = RdFormat::G32R32F;
+
+        bool take(const uShadow* owner, const char* kind, u32 wanted, u32 size, bool cube, RdFormat format);
+        void release(const uShadow* owner, const char* kind);
+    };
+
     // Says `why` on standard error, once until a frame works again.
     void report(const char* why);
-    bool takeMaps(u32 size, bool cube);
-    void releaseMaps();
 
     std::mutex mFrameLock;
     ShadowFrame mFrames[kMaxScenes];
-    cTrans::TextureBase* mMaps[3] = {};
-    u32 mMapCount = 0;
-    u32 mMapsSize = 0;
-    bool mMapsCube = false;
+    MapSet mMaps;
+    MapSet mBlockerMaps;
     const char* mReported = nullptr;
 };
 

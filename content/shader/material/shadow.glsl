@@ -8,6 +8,11 @@
 //   depth maps     z - LwShadowDepthBias <= the stored depth, one sample or (LwShadowPCF) 16
 //                  samples LwShadowPCFRadius across, spread by LwShadowRandomTable and turned
 //                  from pixel to pixel by the noise texture (LwShadowRandomFactor: its tiling);
+//                  with blocker maps (LwShadowBlocker) the same samples, twice as wide, first
+//                  find the mean depth of the casters in reach in the coarse blocker map: none
+//                  is lit; otherwise the filter is LwShadowThreshold x their distance wide
+//                  (times LwShadowInvFactor*.w, the map's width per depth), from a sixteenth to
+//                  twice LwShadowPCFRadius;
 //   variance maps  (LwShadowMapType) the one-sided variance test on the stored moments, the
 //                  variance at least LwShadowVarianceEpsilon; the lowest LwShadowPmaxAmount of
 //                  the lit probability is cut away against light bleeding, the rest raised to
@@ -15,7 +20,7 @@
 // Cascades: LwShadowMapRange holds the view depths where the near, middle and far maps end (w:
 // how many maps); a pixel takes the nearest map that covers it and blends into the next one
 // where they overlap: LwShadowInvFactor* = (where the next map begins, 1 / the overlap, 1 / map
-// size, 0). LwShadowMapRangeGrad fades the shadow out with depth, clamp(d x + y, 0, 1), and the
+// size, map width per depth). LwShadowMapRangeGrad fades the shadow out with depth, clamp(d x + y, 0, 1), and the
 // last map's outer LwShadowBorderGradation fades out towards its edges. Spot maps
 // (LwShadowSpotLightParam.z 1) leave what lies outside the cone to the spot light's own cone.
 // Cube maps (LwSamplerVSMCube) are looked up by the direction from LwShadowLightPos; their
@@ -25,6 +30,8 @@
 uniform bool LwShadowType;
 uniform bool LwShadowMapType;
 uniform bool LwShadowPCF;
+uniform bool LwShadowBlocker;
+uniform float LwShadowThreshold;
 uniform mat4 LwShadowProjectionMatrixNear;
 uniform mat4 LwShadowProjectionMatrixMiddle;
 uniform mat4 LwShadowProjectionMatrixFar;
@@ -47,6 +54,9 @@ uniform vec4 LwShadowRandomTable[16];
 uniform sampler2D LwSamplerShadowNear;
 uniform sampler2D LwSamplerShadowMiddle;
 uniform sampler2D LwSamplerShadowFar;
+uniform sampler2D LwSamplerShadowBlockerNear;
+uniform sampler2D LwSamplerShadowBlockerMiddle;
+uniform sampler2D LwSamplerShadowBlockerFar;
 uniform sampler2D LwSamplerVSMNear;
 uniform sampler2D LwSamplerVSMMiddle;
 uniform sampler2D LwSamplerVSMFar;
@@ -65,15 +75,30 @@ float shadowVariance(vec2 moments, float z)
     return pow(p, max(LwShadowPmaxPower, 1e-3));
 }
 
-float shadowDepth(sampler2D map, vec2 uv, float z)
+float shadowDepth(sampler2D map, sampler2D blockers, vec2 uv, float z, float widthPerDepth)
 {
     if (!LwShadowPCF)
         return z <= texture(map, uv).r ? 1.0 : 0.0;
     float angle = texture(LwSamplerShadowRandom, gl_FragCoord.xy * LwShadowRandomFactor).r * 6.2831853;
     mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
+    float radius = LwShadowPCFRadius;
+    if (LwShadowBlocker) {
+        float found = 0.0, sum = 0.0;
+        for (int i = 0; i < 16; ++i) {
+            float d = texture(blockers, uv + turn * LwShadowRandomTable[i].xy * (2.0 * LwShadowPCFRadius)).r;
+            if (d < z) {
+                sum += d;
+                found += 1.0;
+            }
+        }
+        if (found == 0.0)
+            return 1.0;
+        float gap = z - sum / found;
+        radius = clamp(gap * widthPerDepth * LwShadowThreshold, LwShadowPCFRadius / 16.0, 2.0 * LwShadowPCFRadius);
+    }
     float lit = 0.0;
     for (int i = 0; i < 16; ++i) {
-        vec2 at = uv + turn * LwShadowRandomTable[i].xy * LwShadowPCFRadius;
+        vec2 at = uv + turn * LwShadowRandomTable[i].xy * radius;
         lit += z <= texture(map, at).r ? 1.0 : 0.0;
     }
     return lit / 16.0;
@@ -102,8 +127,9 @@ float shadowInMap(int index, vec3 position, bool last)
                      : index == 1 ? texture(LwSamplerVSMMiddle, c.xy).rg : texture(LwSamplerVSMFar, c.xy).rg;
         lit = shadowVariance(moments, z);
     } else {
-        lit = index == 0 ? shadowDepth(LwSamplerShadowNear, c.xy, z)
-            : index == 1 ? shadowDepth(LwSamplerShadowMiddle, c.xy, z) : shadowDepth(LwSamplerShadowFar, c.xy, z);
+        lit = index == 0 ? shadowDepth(LwSamplerShadowNear, LwSamplerShadowBlockerNear, c.xy, z, LwShadowInvFactorNear.w)
+            : index == 1 ? shadowDepth(LwSamplerShadowMiddle, LwSamplerShadowBlockerMiddle, c.xy, z, LwShadowInvFactorMiddle.w)
+                         : shadowDepth(LwSamplerShadowFar, LwSamplerShadowBlockerFar, c.xy, z, LwShadowInvFactorFar.w);
     }
     if (last && LwShadowBorderGradation > 0.0) {
         vec2 edge = min(c.xy, 1.0 - c.xy);
