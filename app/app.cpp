@@ -12,6 +12,7 @@
 #include "foundation/registry.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
+#include "platform/session_lock.h"
 #include "platform/message_box.h"
 #include "platform/signals.h"
 #include "platform/user_locale.h"
@@ -46,6 +47,7 @@ sApp::~sApp()
     mpMain = nullptr;
     sRender::setShell(RenderShell{});
     mpRenderHost.reset();
+    mpLockWatch.reset();
     mpWindow.reset();
     if (mVideoStarted)
         platform::stopVideo();
@@ -86,6 +88,8 @@ int sApp::run()
         events.clear();
         if (mpWindow)
             mpWindow->pollEvents(events);
+        if (mpLockWatch)
+            mpLockWatch->pollEvents(events);
     } while (step(events));
     return mQuitCode;
 }

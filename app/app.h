@@ -18,6 +18,7 @@ class sSkeletonMain;
 
 namespace platform {
 class InstanceLock;
+class SessionLockWatch;
 class Window;
 } // namespace platform
 
@@ -112,6 +113,8 @@ private:
 
     bool lockInstance(const char* userFolder);
     bool openWindow();
+    // Starts telling the game system when the desktop session locks and unlocks.
+    void watchSessionLock();
     void setActive(bool active);
     void clientResized(s32 width, s32 height);
     void refreshWindowRect();
@@ -137,6 +140,8 @@ private:
     std::unique_ptr<platform::InstanceLock> mpInstanceLock;
     bool mVideoStarted = false;
     std::unique_ptr<platform::Window> mpWindow;
+    // Tells the game system when the desktop session locks; only beside a real window.
+    std::unique_ptr<platform::SessionLockWatch> mpLockWatch;
     std::unique_ptr<AppRenderHost> mpRenderHost;
     RkInputState mInput;
     CursorControl mCursorControl{*this};

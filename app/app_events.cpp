@@ -1,6 +1,7 @@
 // What the application shell does with the window's events.
 #include "app/app.h"
 #include "app/app_render_host.h"
+#include "app/game_system.h"
 #include "app/skeleton_main.h"
 #include "render/render_system.h"
 #include "platform/video.h"
@@ -23,6 +24,11 @@ void sApp::handleEvent(const platform::WindowEvent& event)
     case WindowEventType::Moved:
         if (!mFullScreen && !mMinimised && !mMaximised)
             refreshWindowRect();
+        break;
+    case WindowEventType::SessionLocked:
+    case WindowEventType::SessionUnlocked:
+        if (sGame::sInstance)
+            sGame::sInstance->setLocked(event.type == WindowEventType::SessionLocked);
         break;
     case WindowEventType::Exposed: // the render system presents its last frame again
         if (mpRenderHost)

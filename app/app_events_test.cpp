@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/game_system.h"
 #include "app/skeleton_main.h"
 #include "foundation/fatal.h"
 #include "foundation/registry.h"
@@ -104,6 +105,18 @@ TEST_F(Shell, ClosingEndsTheLoopAndTellsTheMainObject)
     EXPECT_TRUE(app.quitRequested());
     EXPECT_TRUE(app.mainObject()->isExiting());
     EXPECT_TRUE(app.isActive()); // nothing after the close was handled
+}
+
+TEST_F(Shell, TheSessionsLockReachesTheGameSystem)
+{
+    ASSERT_TRUE(app.createMain());
+    ASSERT_NE(sGame::sInstance, nullptr);
+    for (const auto& [type, locked] : {std::pair{WindowEventType::SessionLocked, true},
+                                       std::pair{WindowEventType::SessionLocked, true},
+                                       std::pair{WindowEventType::SessionUnlocked, false}}) {
+        EXPECT_TRUE(app.step({event(type)}));
+        EXPECT_EQ(sGame::sInstance->isLocked(), locked);
+    }
 }
 
 TEST_F(Shell, InTheBackgroundThreeMoreFramesRunUnlessAskedToKeepRunning)

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/skeleton_main.h"
 #include "platform/instance_lock.h"
+#include "platform/session_lock.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -23,6 +24,14 @@ bool sApp::lockInstance(const char* userFolder)
     }
     std::fprintf(stderr, "%s cannot tell whether another copy is running: %s\n", kTitle, error.c_str());
     return false;
+}
+
+void sApp::watchSessionLock()
+{
+    mpLockWatch = std::make_unique<platform::SessionLockWatch>();
+    // Without a session or system bus (a bare X server, a container) nothing reports locking.
+    if (!mpLockWatch->start())
+        mpLockWatch.reset();
 }
 
 bool sApp::openWindow()
@@ -55,6 +64,8 @@ bool sApp::openWindow()
     // Without a display nothing ever brings the window to the front: it counts as there.
     if (!platform::videoHasDisplay())
         setActive(true);
+    else
+        watchSessionLock();
     return true;
 }
 

@@ -21,6 +21,8 @@ enum class WindowEventType : uint8_t {
     ButtonUp,
     Motion,     // a, b: cursor in client pixels; c, d: movement since the last motion
     Wheel,      // a: wheel movement, 120 per detent, positive away from the user
+    SessionLocked,   // the user's desktop session was locked (platform/session_lock.h)
+    SessionUnlocked,
 };
 
 // Keyboard codes number the keys by position, as the PC keyboard's set-1 scan codes do, with the

@@ -1,0 +1,251 @@
+#include "platform/session_lock.h"
+
+#include <dbus/dbus.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kLogin = "org.freedesktop.login1";
+constexpr const char* kLoginSession = "org.freedesktop.login1.Session";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kScreenSavers[] = {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"};
+// How long a call may wait for its answer, and how long the thread waits for traffic before
+// looking whether it is to stop.
+constexpr int kCallMilliseconds = 1000;
+constexpr int kWaitMilliseconds = 50;
+
+DBusConnection* openBus(const std::string& address, DBusBusType type)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* c = nullptr;
+    if (address.empty()) {
+        c = dbus_bus_get_private(type, &error);
+    } else {
+        c = dbus_connection_open_private(address.c_str(), &error);
+        if (c && !dbus_bus_register(c, &error)) {
+            dbus_connection_close(c);
+            dbus_connection_unref(c);
+            c = nullptr;
+        }
+    }
+    dbus_error_free(&error);
+    if (c)
+        dbus_connection_set_exit_on_disconnect(c, false);
+    return c;
+}
+
+void closeBus(DBusConnection*& c)
+{
+    if (!c)
+        return;
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+    c = nullptr;
+}
+
+// The object path of a login-manager call's answer, or empty.
+std::string callForPath(DBusConnection* c, const char* method, int argType, const void* arg)
+{
+    DBusMessage* call = dbus_message_new_method_call(kLogin, "/org/freedesktop/login1",
+                                                     "org.freedesktop.login1.Manager", method);
+    if (!call)
+        return {};
+    std::string path;
+    if (dbus_message_append_args(call, argType, arg, DBUS_TYPE_INVALID)) {
+        DBusError error;
+        dbus_error_init(&error);
+        if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, call, kCallMilliseconds, &error)) {
+            const char* found = nullptr;
+            if (dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &found, DBUS_TYPE_INVALID) && found)
+                path = found;
+            dbus_message_unref(reply);
+        }
+        dbus_error_free(&error);
+    }
+    dbus_message_unref(call);
+    return path;
+}
+
+// This process's login session, or the one logind takes it to be in; empty without one.
+std::string loginSessionPath(DBusConnection* c)
+{
+    const dbus_uint32_t pid = dbus_uint32_t(getpid());
+    std::string path = callForPath(c, "GetSessionByPID", DBUS_TYPE_UINT32, &pid);
+    if (path.empty()) {
+        const char* automatic = "auto";
+        path = callForPath(c, "GetSession", DBUS_TYPE_STRING, &automatic);
+    }
+    return path;
+}
+
+bool addMatch(DBusConnection* c, const std::string& rule)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    dbus_bus_add_match(c, rule.c_str(), &error); // blocks for the bus's answer
+    const bool ok = !dbus_error_is_set(&error);
+    dbus_error_free(&error);
+    return ok;
+}
+
+// The LockedHint of a PropertiesChanged signal's changed properties: 1 locked, 0 unlocked, -1
+// not among them.
+int lockedHintOf(DBusMessage* m)
+{
+    DBusMessageIter args;
+    if (!dbus_message_iter_init(m, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING)
+        return -1;
+    const char* interface = nullptr;
+    dbus_message_iter_get_basic(&args, &interface);
+    if (!interface || std::strcmp(interface, kLoginSession) != 0 || !dbus_message_iter_next(&args) ||
+        dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY)
+        return -1;
+    DBusMessageIter entries;
+    dbus_message_iter_recurse(&args, &entries);
+    for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&entries)) {
+        DBusMessageIter entry, value;
+        dbus_message_iter_recurse(&entries, &entry);
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
+            continue;
+        const char* name = nullptr;
+        dbus_message_iter_get_basic(&entry, &name);
+        if (!name || std::strcmp(name, "LockedHint") != 0 || !dbus_message_iter_next(&entry) ||
+            dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT)
+            continue;
+        dbus_message_iter_recurse(&entry, &value);
+        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN)
+            return -1;
+        dbus_bool_t locked = false;
+        dbus_message_iter_get_basic(&value, &locked);
+        return locked ? 1 : 0;
+    }
+    return -1;
+}
+
+// A screen saver's ActiveChanged: 1 active, 0 not, -1 something else.
+int screenSaverActiveOf(DBusMessage* m)
+{
+    for (const char* interface : kScreenSavers) {
+        if (!dbus_message_is_signal(m, interface, "ActiveChanged"))
+            continue;
+        dbus_bool_t active = false;
+        DBusError error;
+        dbus_error_init(&error);
+        const bool read = dbus_message_get_args(m, &error, DBUS_TYPE_BOOLEAN, &active, DBUS_TYPE_INVALID);
+        dbus_error_free(&error);
+        return read ? (active ? 1 : 0) : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+struct SessionLockWatch::Connections {
+    DBusConnection* system = nullptr;
+    DBusConnection* session = nullptr;
+    std::string sessionPath;
+
+    ~Connections()
+    {
+        closeBus(system);
+        closeBus(session);
+    }
+};
+
+bool SessionLockWatch::start(const SessionBuses& buses)
+{
+    stop();
+    auto* c = new Connections();
+    c->system = openBus(buses.system, DBUS_BUS_SYSTEM);
+    if (c->system) {
+        c->sessionPath = loginSessionPath(c->system);
+        // Only the login manager's own signals for this session count: anyone may send signals.
+        if (c->sessionPath.empty() ||
+            !addMatch(c->system, "type='signal',sender='" + std::string(kLogin) + "',path='" + c->sessionPath + "'"))
+            closeBus(c->system);
+    }
+    c->session = openBus(buses.session, DBUS_BUS_SESSION);
+    if (c->session) {
+        bool any = false;
+        for (const char* interface : kScreenSavers)
+            any |= addMatch(c->session, "type='signal',interface='" + std::string(interface) + "',member='ActiveChanged'");
+        if (!any)
+            closeBus(c->session);
+    }
+    mSessionFound = c->system != nullptr;
+    if (!c->system && !c->session) {
+        delete c;
+        return false;
+    }
+    mStop = false;
+    mThread = std::thread([this, c] {
+        watch(c);
+        delete c;
+    });
+    return true;
+}
+
+void SessionLockWatch::stop()
+{
+    mStop = true;
+    if (mThread.joinable())
+        mThread.join();
+    mSessionFound = false;
+}
+
+void SessionLockWatch::pollEvents(std::vector<WindowEvent>& out)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    out.insert(out.end(), mPending.begin(), mPending.end());
+    mPending.clear();
+}
+
+void SessionLockWatch::push(bool locked)
+{
+    WindowEvent event;
+    event.type = locked ? WindowEventType::SessionLocked : WindowEventType::SessionUnlocked;
+    std::lock_guard<std::mutex> guard(mLock);
+    mPending.push_back(event);
+}
+
+void SessionLockWatch::watch(Connections* c)
+{
+    while (!mStop) {
+        for (DBusConnection* bus : {c->system, c->session}) {
+            if (!bus)
+                continue;
+            // A bus that has gone is dropped (it would answer at once, every time); the other
+            // source, if any, carries on.
+            bool gone = !dbus_connection_get_is_connected(bus) || !dbus_connection_read_write(bus, kWaitMilliseconds);
+            while (DBusMessage* m = gone ? nullptr : dbus_connection_pop_message(bus)) {
+                int locked = -1;
+                if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+                    gone = true;
+                } else if (bus == c->system) {
+                    if (dbus_message_is_signal(m, kLoginSession, "Lock"))
+                        locked = 1;
+                    else if (dbus_message_is_signal(m, kLoginSession, "Unlock"))
+                        locked = 0;
+                    else if (dbus_message_is_signal(m, kProperties, "PropertiesChanged"))
+                        locked = lockedHintOf(m);
+                } else {
+                    locked = screenSaverActiveOf(m);
+                }
+                dbus_message_unref(m);
+                if (locked >= 0)
+                    push(locked == 1);
+            }
+            if (gone)
+                closeBus(bus == c->system ? c->system : c->session);
+        }
+        if (!c->system && !c->session)
+            break;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Whether the user's desktop session is locked, as the window events SessionLocked and
+// SessionUnlocked. Two sources, each optional:
+//   login manager  on the system bus, logind's Lock and Unlock signals for this process's session
+//                  and changes of the session's LockedHint (set by the screen locker);
+//   screen saver   on the session bus, ActiveChanged of org.freedesktop.ScreenSaver or
+//                  org.gnome.ScreenSaver (the lock screen of most desktops).
+// A missing bus, login manager or session is no error: that source stays silent.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window_event.h"
+
+namespace platform {
+
+struct SessionBuses {
+    // Bus addresses; empty: the system's own bus of that kind.
+    std::string system, session;
+};
+
+class SessionLockWatch {
+public:
+    SessionLockWatch() = default;
+    ~SessionLockWatch() { stop(); }
+    SessionLockWatch(const SessionLockWatch&) = delete;
+    SessionLockWatch& operator=(const SessionLockWatch&) = delete;
+
+    // Starts watching on a thread of its own. False when neither bus can be reached.
+    bool start(const SessionBuses& buses = {});
+    void stop();
+    // Appends the lock changes seen since the last call, in order.
+    void pollEvents(std::vector<WindowEvent>& out);
+    // Whether the login manager's session of this process was found (for tests).
+    bool watchesLoginSession() const { return mSessionFound.load(); }
+
+private:
+    struct Connections;
+    void watch(Connections* connections);
+    void push(bool locked);
+
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mSessionFound{false};
+    std::mutex mLock;
+    std::vector<WindowEvent> mPending;
+};
+
+} // namespace platform
