@@ -1,5 +1,6 @@
 // Shadows as the program draws them on llvmpipe: generated characters on the stage floor under
-// a cascaded shadow (near and far cascades in one picture), a spot shadow, a variance shadow,
+// a cascaded shadow (near and far cascades in one picture), a spot shadow, a point shadow
+// through a cube map, a variance shadow,
 // a soft shadow widened by blocker maps, and a capsule shadow light dimming a point light; and the shadow-map units' refusals (no
 // broken frame, one message), and the shadow groups deciding who casts and who receives.
 #include <gtest/gtest.h>
@@ -178,6 +179,30 @@ TEST(ShadowGolden, SpotShadow)
     EXPECT_GOLDEN("shadow_spot", scene.draw({0, 2.2f, 5.5f}, {0, 0.6f, -0.5f}));
 }
 
+TEST(ShadowGolden, PointShadowThroughTheCubeFaces)
+{
+    // A lamp low between two characters: their shadows fall away from it on either side, seen
+    // through different faces of the cube map.
+    LitSurfaceStage stage;
+    ASSERT_TRUE(stage.make(400, 300));
+    ShadowScene scene(stage);
+    const RkVec3 pos{0.1f, 1.9f, 0.2f};
+    auto* lamp = scene.light<uPointLight>({1.0f, 0.85f, 0.65f}, 2.4f);
+    lamp->mPos = pos;
+    lamp->mStart = 3;
+    lamp->mEnd = 8;
+    scene.ambient();
+    auto* shadow = scene.add<uPointShadow>();
+    shadow->mShadowGroup = kGroup;
+    shadow->mPointLightPos = pos;
+    shadow->mShadowViewDistance = 12;
+    shadow->mShadowDepthBias = 0.002f;
+    scene.model({"model\\stage\\floor", {0, 0, 0}});
+    scene.model({"model\\cast\\singer", {-1.1f, 0, -0.2f}, 0.8f});
+    scene.model({"model\\cast\\drummer", {1.2f, 0, -0.5f}, -0.7f});
+    EXPECT_GOLDEN("shadow_point_cube", scene.draw({0, 3.4f, 5.0f}, {0, 0.3f, -0.6f}));
+}
+
 TEST(ShadowGolden, VarianceShadow)
 {
     LitSurfaceStage stage;
@@ -257,6 +282,7 @@ struct GroupCase {
     f32 threshold0 = 1.0f / 12.0f;
     bool blockers = false;
     u32 blockerMapSize = 0;
+    bool single = false; // one light-space map instead of the cascades
 };
 
 GoldenImage groupPicture(const GroupCase& c, int frames = 3)
@@ -267,12 +293,18 @@ GoldenImage groupPicture(const GroupCase& c, int frames = 3)
     auto* key = scene.light<uInfiniteLight>({1, 1, 1}, 1.2f);
     key->mDir = -c.lightDir;
     scene.ambient();
-    auto* shadow = scene.add<uCascadeLSM>();
+    uShadow* shadow = nullptr;
+    if (c.single) {
+        shadow = scene.add<uSingleLSM>();
+    } else {
+        auto* cascades = scene.add<uCascadeLSM>();
+        cascades->mThreshold0 = c.threshold0;
+        shadow = cascades;
+    }
     shadow->mShadowGroup = c.shadowGroup;
     shadow->mInfiniteLightDir = c.lightDir;
     shadow->mShadowViewDistance = 30;
     shadow->mMapSize = c.mapSize;
-    shadow->mThreshold0 = c.threshold0;
     shadow->mBlockerEnable = c.blockers;
     shadow->mBlockerMapSize = c.blockerMapSize;
     uModel* floor = scene.model({"model\\stage\\floor", {0, 0, 0}});
@@ -308,6 +340,17 @@ TEST(ShadowGroups, TheGroupsDecideWhoCastsAndWhoReceives)
     }
     // Groups sharing any bit take part.
     EXPECT_EQ(groupPicture({0x6, 0x3, 0xC}).rgba, cast.rgba);
+}
+
+TEST(ShadowGroups, ASingleMapAndBlockerMapsCastAsTheCascadesDo)
+{
+    const GoldenImage plain = groupPicture({0, 0x1, 0x1});
+    const RkVec3 dir{-0.5f, -0.8f, -0.35f};
+    for (const GroupCase& c : {GroupCase{0x1, 0x1, 0x1, dir, 1, 1.0f / 12.0f, false, 0, true},
+                               GroupCase{0x1, 0x1, 0x1, dir, 1, 1.0f / 12.0f, true, 0}}) {
+        const GoldenImage image = groupPicture(c);
+        EXPECT_LT(brightness(image) + 1000, brightness(plain)) << (c.single ? "one map" : "blocker maps");
+    }
 }
 
 TEST(ShadowGroups, AShadowThatCannotBeMadeIsOffWithOneMessage)

@@ -123,8 +123,11 @@ ShadowFit rkSpotShadowFit(const RkVec3& pos, const RkVec3& dir, f32 coneDegrees,
 
 void rkPointShadowFits(const RkVec3& pos, f32 nearZ, f32 farZ, ShadowFit (&faces)[6])
 {
-    static const RkVec3 kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    static const RkVec3 kUps[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    // Cube faces are laid out for a left-handed world; ours is right-handed. Seen in the world
+    // with z negated, these right-handed views are exactly the device's faces, unmirrored (so
+    // culling keeps its sense), and receivers look up with z negated too.
+    static const RkVec3 kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}};
+    static const RkVec3 kUps[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, 1, 0}};
     const RkMatrix44 projection = rkPerspectiveFov(90.0f, 1.0f, nearZ, farZ);
     for (u32 f = 0; f < 6; ++f)
         faces[f] = fit(rkLookAt(pos, pos + kAxes[f], kUps[f]), projection);

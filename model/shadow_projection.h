@@ -71,5 +71,6 @@ ShadowFit rkFitShadowToSlice(const RkMatrix44& cameraView, const RkMatrix44& cam
 // A perspective map from a spot light: `cone` degrees wide (held within the projection's field
 // of view limits), from `nearZ` to `farZ`.
 ShadowFit rkSpotShadowFit(const RkVec3& pos, const RkVec3& dir, f32 coneDegrees, f32 nearZ, f32 farZ);
-// The six faces of a cube map around `pos` (+x, -x, +y, -y, +z, -z), 90 degrees each.
+// The six faces of a cube map around `pos` (+x, -x, +y, -y, +z, -z), 90 degrees each, for a
+// lookup by the direction from `pos` with its z negated (the faces' left-handed layout).
 void rkPointShadowFits(const RkVec3& pos, f32 nearZ, f32 farZ, ShadowFit (&faces)[6]);

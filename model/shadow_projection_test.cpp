@@ -152,15 +152,31 @@ TEST(ShadowProjection, SpotAndCubeFaces)
     // A cone of 0 stays a usable projection.
     EXPECT_TRUE(rkIsFinite(rkSpotShadowFit({0, 10, 0}, {0, 0, 0}, 0, 1, 20).viewProjection));
 
+    // Each face shows what the device's cube lookup finds there, for the direction from the
+    // light with z negated: face by the major axis, then (sc, tc) / |major| as its picture's
+    // right and down.
     ShadowFit faces[6];
-    rkPointShadowFits({1, 1, 1}, 0.5f, 50, faces);
-    const RkVec3 points[6] = {{6, 1, 1}, {-4, 1, 1}, {1, 6, 1}, {1, -4, 1}, {1, 1, 6}, {1, 1, -4}};
-    for (u32 f = 0; f < 6; ++f) {
-        const RkVec3 p = project(faces[f], points[f]);
-        EXPECT_NEAR(p.x, 0.0f, 1e-5f) << f;
-        EXPECT_NEAR(p.y, 0.0f, 1e-5f) << f;
-        EXPECT_GT(p.z, 0.0f) << f;
-        EXPECT_LT(p.z, 1.0f) << f;
+    const RkVec3 light{1, 1, 1};
+    rkPointShadowFits(light, 0.5f, 50, faces);
+    const RkVec3 directions[] = {{5, 1, -2}, {-5, -2, 1}, {2, 5, 1}, {1, -5, -3}, {-1, 2, 5}, {3, -1, -5}, {4, 0.5f, 0.5f}};
+    for (const RkVec3& d : directions) {
+        const RkVec3 l{d.x, d.y, -d.z};
+        const RkVec3 a{std::fabs(l.x), std::fabs(l.y), std::fabs(l.z)};
+        u32 face;
+        f32 sc, tc, ma;
+        if (a.x >= a.y && a.x >= a.z) {
+            face = l.x > 0 ? 0 : 1, sc = l.x > 0 ? -l.z : l.z, tc = -l.y, ma = a.x;
+        } else if (a.y >= a.z) {
+            face = l.y > 0 ? 2 : 3, sc = l.x, tc = l.y > 0 ? l.z : -l.z, ma = a.y;
+        } else {
+            face = l.z > 0 ? 4 : 5, sc = l.z > 0 ? l.x : -l.x, tc = -l.y, ma = a.z;
+        }
+        const RkVec3 p = project(faces[face], light + d);
+        SCOPED_TRACE(testing::Message() << "face " << face << " for " << d.x << " " << d.y << " " << d.z);
+        EXPECT_NEAR(p.x, sc / ma, 1e-5f);
+        EXPECT_NEAR(p.y, -tc / ma, 1e-5f);
+        EXPECT_GT(p.z, 0.0f);
+        EXPECT_LT(p.z, 1.0f);
     }
 }
 

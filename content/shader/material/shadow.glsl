@@ -23,7 +23,8 @@
 // size, map width per depth). LwShadowMapRangeGrad fades the shadow out with depth, clamp(d x + y, 0, 1), and the
 // last map's outer LwShadowBorderGradation fades out towards its edges. Spot maps
 // (LwShadowSpotLightParam.z 1) leave what lies outside the cone to the spot light's own cone.
-// Cube maps (LwSamplerVSMCube) are looked up by the direction from LwShadowLightPos; their
+// Cube maps (LwSamplerVSMCube) are looked up by the direction from LwShadowLightPos (z negated:
+// the faces are laid out for a left-handed world, model/shadow_projection.h); their
 // depth comes from the distance along the face's axis (LwShadowLightRange: near, far,
 // far / (far - near)).
 
@@ -146,7 +147,7 @@ float shadowInCube(vec3 position)
     if (axis >= LwShadowLightRange.y || axis <= LwShadowLightRange.x)
         return 1.0;
     float z = LwShadowLightRange.z * (1.0 - LwShadowLightRange.x / axis) - LwShadowDepthBias;
-    vec2 moments = texture(LwSamplerVSMCube, dir).rg;
+    vec2 moments = texture(LwSamplerVSMCube, vec3(dir.xy, -dir.z)).rg; // the faces' left-handed layout
     return LwShadowMapType ? shadowVariance(moments, z) : (z <= moments.x ? 1.0 : 0.0);
 }
 
