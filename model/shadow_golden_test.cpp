@@ -285,10 +285,13 @@ struct GroupCase {
     bool single = false; // one light-space map instead of the cascades
 };
 
-GoldenImage groupPicture(const GroupCase& c, int frames = 3)
+// One render system serves every picture of a test: starting one costs far more than a picture.
+struct GroupStage : LitSurfaceStage {
+    GroupStage() { EXPECT_TRUE(make(200, 150)); }
+};
+
+GoldenImage groupPicture(GroupStage& stage, const GroupCase& c, int frames = 3)
 {
-    LitSurfaceStage stage;
-    EXPECT_TRUE(stage.make(200, 150));
     ShadowScene scene(stage);
     auto* key = scene.light<uInfiniteLight>({1, 1, 1}, 1.2f);
     key->mDir = -c.lightDir;
@@ -328,34 +331,37 @@ u64 brightness(const GoldenImage& image)
 
 TEST(ShadowGroups, TheGroupsDecideWhoCastsAndWhoReceives)
 {
+    GroupStage stage;
     // No shadow at all: the picture every case without a cast shadow must match.
-    const GoldenImage plain = groupPicture({0, 0x1, 0x1});
+    const GoldenImage plain = groupPicture(stage, {0, 0x1, 0x1});
     ASSERT_FALSE(plain.rgba.empty());
-    const GoldenImage cast = groupPicture({0x1, 0x1, 0x1});
+    const GoldenImage cast = groupPicture(stage, {0x1, 0x1, 0x1});
     EXPECT_LT(brightness(cast) + 1000, brightness(plain)) << "the character's shadow on the floor";
     // The character in another group casts nothing; the floor in another group receives nothing.
     for (const GroupCase& c : {GroupCase{0x1, 0x2, 0x1}, GroupCase{0x1, 0x1, 0x2}, GroupCase{0x3, 0x2, 0x4}}) {
-        const GoldenImage image = groupPicture(c);
+        const GoldenImage image = groupPicture(stage, c);
         EXPECT_EQ(image.rgba, plain.rgba) << c.shadowGroup << " " << c.characterCasts << " " << c.floorReceives;
     }
     // Groups sharing any bit take part.
-    EXPECT_EQ(groupPicture({0x6, 0x3, 0xC}).rgba, cast.rgba);
+    EXPECT_EQ(groupPicture(stage, {0x6, 0x3, 0xC}).rgba, cast.rgba);
 }
 
 TEST(ShadowGroups, ASingleMapAndBlockerMapsCastAsTheCascadesDo)
 {
-    const GoldenImage plain = groupPicture({0, 0x1, 0x1});
+    GroupStage stage;
+    const GoldenImage plain = groupPicture(stage, {0, 0x1, 0x1});
     const RkVec3 dir{-0.5f, -0.8f, -0.35f};
     for (const GroupCase& c : {GroupCase{0x1, 0x1, 0x1, dir, 1, 1.0f / 12.0f, false, 0, true},
                                GroupCase{0x1, 0x1, 0x1, dir, 1, 1.0f / 12.0f, true, 0}}) {
-        const GoldenImage image = groupPicture(c);
+        const GoldenImage image = groupPicture(stage, c);
         EXPECT_LT(brightness(image) + 1000, brightness(plain)) << (c.single ? "one map" : "blocker maps");
     }
 }
 
 TEST(ShadowGroups, AShadowThatCannotBeMadeIsOffWithOneMessage)
 {
-    const GoldenImage plain = groupPicture({0, 0x1, 0x1});
+    GroupStage stage;
+    const GoldenImage plain = groupPicture(stage, {0, 0x1, 0x1});
     struct Fault {
         GroupCase scene;
         const char* message;
@@ -369,7 +375,7 @@ TEST(ShadowGroups, AShadowThatCannotBeMadeIsOffWithOneMessage)
     };
     for (const Fault& f : faults) {
         testing::internal::CaptureStderr();
-        const GoldenImage image = groupPicture(f.scene, 4);
+        const GoldenImage image = groupPicture(stage, f.scene, 4);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(image.rgba, plain.rgba) << f.message;
         const size_t at = said.find(f.message);
@@ -377,8 +383,8 @@ TEST(ShadowGroups, AShadowThatCannotBeMadeIsOffWithOneMessage)
         EXPECT_EQ(said.find(f.message, at + 1), std::string::npos) << "said more than once: " << said;
     }
     // A zero-length light direction shines straight down: a shadow, and a defined one.
-    const GoldenImage down = groupPicture({0x1, 0x1, 0x1, {0, 0, 0}});
-    const GoldenImage straight = groupPicture({0x1, 0x1, 0x1, {0, -1, 0}});
+    const GoldenImage down = groupPicture(stage, {0x1, 0x1, 0x1, {0, 0, 0}});
+    const GoldenImage straight = groupPicture(stage, {0x1, 0x1, 0x1, {0, -1, 0}});
     EXPECT_EQ(down.rgba, straight.rgba);
 }
 
