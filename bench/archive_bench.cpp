@@ -8,6 +8,7 @@
 #include <random>
 
 #include "bench/bench_ratios.h"
+#include "foundation/categories.h"
 #include "resource/archive.h"
 #include "resource/resource_system.h"
 #include "tools/archive_writer.h"
@@ -21,14 +22,16 @@ class rBenchBlob : public cResource {
     RK_CLASS(rBenchBlob)
 public:
     const char* getExtension() const override { return "bblob"; }
+    ~rBenchBlob() override { rkFreeAnywhere(bytes); }
+    // As the program's resources that keep their file's bytes do: from the "Resource" heap, whose
+    // memory stays committed from one load to the next. Not zeroed first: inflate writes every byte.
     bool load(RkStream& stream) override
     {
-        // Not zeroed first: inflate writes every byte.
         size = size_t(stream.getSize());
-        bytes.reset(new u8[size]);
-        return stream.read(bytes.get(), size) == size;
+        bytes = static_cast<u8*>(rkCategoryAlloc(RkCategory::Resource, size));
+        return bytes && stream.read(bytes, size) == size;
     }
-    std::unique_ptr<u8[]> bytes;
+    u8* bytes = nullptr;
     size_t size = 0;
 };
 
@@ -38,6 +41,7 @@ struct Fixture {
     std::unique_ptr<sResource> system;
     Fixture()
     {
+        rkCreateCategories(); // resources come from the category heaps, as in the program
         std::mt19937 random(7);
         std::vector<ArchiveEntrySource> entries;
         for (size_t i = 0; i < kEntries; ++i) {
@@ -90,8 +94,8 @@ void BM_ArchiveSerial(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kEntries * kEntrySize));
 }
 
-// Every entry into one warm buffer, or (fresh) each into memory of its own, kept until the
-// pass ends as loaded resources are: the second pays what committing new memory costs.
+// Every entry into one warm buffer, or (fresh) each into new memory from the C library, kept
+// until the pass ends: the second shows what committing new memory costs.
 void BM_RawInflate(benchmark::State& state)
 {
     const std::vector<u8>& bytes = fixture().archive;
