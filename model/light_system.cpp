@@ -88,18 +88,6 @@ void sLight::select(const LightTarget& target, const LightView& view, const Ligh
     rkSelectLights(lists(), target, view, limits, out);
 }
 
-const LightParameterSlots& sLight::slotsFor(const sShader& shaders) const
-{
-    if (mSlotsOwner.load(std::memory_order_acquire) != &shaders) {
-        std::lock_guard<std::mutex> guard(mSlotsLock);
-        if (mSlotsOwner.load(std::memory_order_relaxed) != &shaders) {
-            mSlots = LightParameterSlots::of(shaders);
-            mSlotsOwner.store(&shaders, std::memory_order_release);
-        }
-    }
-    return mSlots;
-}
-
 void sLight::apply(cTrans& trans, const LightTarget& target) const
 {
     const sShader* shaders = sShader::sInstance;
@@ -109,7 +97,7 @@ void sLight::apply(cTrans& trans, const LightTarget& target) const
     const LightLimits limits{shaders->lightLimit(), shaders->simpleLightLimit()};
     LightSelection selection;
     select(target, view, limits, selection);
-    rkWriteLightSelection(trans, slotsFor(*shaders), selection);
+    rkWriteLightSelection(trans, mSlots.of(*shaders, LightParameterSlots::of), selection);
 }
 
 void sLight::addProperties(RkPropertyList& list)

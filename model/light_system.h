@@ -10,12 +10,11 @@
 // which chooses the lights for the recorder's scene and camera with the limits of the "Lighting"
 // setting and writes them as shader parameters (model/light_selection.h says how they are
 // chosen, model/light_parameters.h what they become).
-#include <atomic>
-#include <mutex>
 
 #include "foundation/system.h"
 #include "model/light_parameters.h"
 #include "model/light_selection.h"
+#include "render/shader_slot_cache.h"
 
 class cTrans;
 class sShader;
@@ -62,15 +61,10 @@ private:
     template <class T> bool removeEntry(T** list, u32& count, T* entry);
     template <class T> static void clearEntries(T** list, u32& count);
 
-    // The shader system's slots, resolved once per shader system.
-    const LightParameterSlots& slotsFor(const sShader& shaders) const;
-
     uLight* mpLight[kMaxLights] = {};
     u32 mLightNum = 0;
     uShadowLight* mpShadowLight[kMaxShadowLights] = {};
     u32 mShadowLightNum = 0;
 
-    mutable std::mutex mSlotsLock;
-    mutable std::atomic<const sShader*> mSlotsOwner{nullptr};
-    mutable LightParameterSlots mSlots;
+    mutable ShaderSlotCache<LightParameterSlots> mSlots;
 };

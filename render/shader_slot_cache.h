@@ -10,7 +10,7 @@
 template <class Slots> class ShaderSlotCache {
 public:
     // The slots of `shaders`, made by `make(shaders)` the first time that system asks.
-    template <class Make> const Slots& of(sShader& shaders, const Make& make)
+    template <class Shaders, class Make> const Slots& of(Shaders& shaders, const Make& make)
     {
         if (mOwner.load(std::memory_order_acquire) != shaders.serial()) {
             std::lock_guard<std::mutex> guard(mLock);
