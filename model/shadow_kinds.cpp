@@ -143,7 +143,7 @@ bool uUniformShadow::fitView(const cTrans& trans, u32 mapSize, ShadowView& out, 
     const f32 depth = -eye.z, back = std::max(rkFiniteOr(mBackforwardViewDistance, 0.0f), kLightMinRange);
     const RkMatrix44 projection =
         rkShadowOrtho(cx - 0.5f * w, cx + 0.5f * w, cy - 0.5f * h, cy + 0.5f * h, depth - back, depth + back);
-    out.fits[0] = {view, projection, view * projection};
+    out.fits[0] = rkShadowFit(view, projection);
     setVector(out.lightDir, dir, 0);
     return true;
 }

@@ -1,18 +1,16 @@
 #include "model/shadow_projection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/math_view.h"
 #include "model/light_falloff.h"
 
-namespace {
-
-ShadowFit fit(const RkMatrix44& view, const RkMatrix44& projection)
+ShadowFit rkShadowFit(const RkMatrix44& view, const RkMatrix44& projection)
 {
-    return {view, projection, view * projection};
+    const f32 depth = std::fabs(projection.m[2][2]);
+    return {view, projection, view * projection, depth > 0.0f ? 0.5f * std::fabs(projection.m[0][0]) / depth : 0.0f};
 }
-
-} // namespace
 
 bool rkShadowCascades(const ShadowCascadeInput& in, ShadowCascades& out, const char** why)
 {
@@ -112,13 +110,13 @@ ShadowFit rkFitShadowToSlice(const RkMatrix44& cameraView, const RkMatrix44& cam
     const f32 cx = std::floor(c.x / texel) * texel, cy = std::floor(c.y / texel) * texel;
     const f32 depth = -c.z;
     const f32 back = std::max(rkFiniteOr(backDistance, 0.0f), 0.0f);
-    return fit(view, rkShadowOrtho(cx - radius, cx + radius, cy - radius, cy + radius, depth - radius - back,
+    return rkShadowFit(view, rkShadowOrtho(cx - radius, cx + radius, cy - radius, cy + radius, depth - radius - back,
                                    depth + radius));
 }
 
 ShadowFit rkSpotShadowFit(const RkVec3& pos, const RkVec3& dir, f32 coneDegrees, f32 nearZ, f32 farZ)
 {
-    return fit(rkShadowLightView(pos, dir), rkPerspectiveFov(rkFiniteOr(coneDegrees, 0.0f), 1.0f, nearZ, farZ));
+    return rkShadowFit(rkShadowLightView(pos, dir), rkPerspectiveFov(rkFiniteOr(coneDegrees, 0.0f), 1.0f, nearZ, farZ));
 }
 
 void rkPointShadowFits(const RkVec3& pos, f32 nearZ, f32 farZ, ShadowFit (&faces)[6])
@@ -130,5 +128,5 @@ void rkPointShadowFits(const RkVec3& pos, f32 nearZ, f32 farZ, ShadowFit (&faces
     static const RkVec3 kUps[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, 1, 0}};
     const RkMatrix44 projection = rkPerspectiveFov(90.0f, 1.0f, nearZ, farZ);
     for (u32 f = 0; f < 6; ++f)
-        faces[f] = fit(rkLookAt(pos, pos + kAxes[f], kUps[f]), projection);
+        faces[f] = rkShadowFit(rkLookAt(pos, pos + kAxes[f], kUps[f]), projection);
 }

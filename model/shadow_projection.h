@@ -59,7 +59,13 @@ RkMatrix44 rkShadowLightView(const RkVec3& eye, const RkVec3& dir);
 
 struct ShadowFit {
     RkMatrix44 view, projection, viewProjection;
+    // Texture units across the map per unit of stored depth, for the width of blocker-map
+    // penumbras: exact for the orthographic maps, and taken at the same ratio for perspective ones.
+    f32 widthPerDepth = 0.0f;
 };
+
+// A map seen through `view` and `projection`.
+ShadowFit rkShadowFit(const RkMatrix44& view, const RkMatrix44& projection);
 
 // Fits an orthographic map of `mapSize` texels to the part of a camera's view between the view
 // depths `nearDepth` and `farDepth`: the bounding sphere of that slice (so the map's size does

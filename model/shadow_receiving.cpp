@@ -98,15 +98,6 @@ constexpr f32 kNoiseTile = 32.0f;
 // sun, so that the softening shows at the scale of a character).
 constexpr f32 kPenumbraSlope = 0.08f;
 
-// Texture units across the map per unit of stored depth, for the penumbra's width: how much
-// wider a world unit is in the map than it is deep. Exact for the orthographic maps, and taken
-// at the same ratio for spot maps.
-f32 mapWidthPerDepth(const RkMatrix44& projection)
-{
-    const f32 depth = std::fabs(projection.m[2][2]);
-    return depth > 0.0f ? 0.5f * std::fabs(projection.m[0][0]) / depth : 0.0f;
-}
-
 } // namespace
 
 const f32 (&rkShadowSampleTable())[16][4]
@@ -181,7 +172,7 @@ void rkShadowReceive(cTrans& trans, u32 recvGroup)
             setFloats(trans, s.matrix[m], registers, 4);
             const f32 end = v.mapRange[m], next = v.nextBegin[m];
             const f32 blend[4] = {next, end > next ? 1.0f / (end - next) : 0.0f, texel,
-                                  mapWidthPerDepth(v.fits[m].projection)};
+                                  v.fits[m].widthPerDepth};
             setFloats(trans, s.invFactor[m], blend);
             setSampler(trans, variance ? s.varianceMap[m] : s.depthMap[m], shadow->map(m));
             if (frame->blockerSize)

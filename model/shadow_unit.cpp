@@ -23,6 +23,14 @@ constexpr u32 kFarClear = 0xFFFFFFFF;
 // The scene kinds models draw themselves into the maps by.
 constexpr u32 kCastKind = 8, kBlockKind = 128;
 
+// Opens map `map`'s sub-scene of a frame whose sub-scenes start at `first`: the `count` casting
+// ones come first, then the blockers'.
+bool beginMapSubScene(cTrans& trans, const uShadow* shadow, u32 first, u32 count, u32 map, bool blocker)
+{
+    return blocker ? trans.beginSubScene(first + count + map, kBlockKind, "ShadowBlock", shadow)
+                   : trans.beginSubScene(first + map, kCastKind, "ShadowCast", shadow);
+}
+
 // The pool entry of a shadow's flat map `index` of a set: named by unit, so two shadows never
 // share one.
 void mapName(const uShadow* shadow, const char* kind, u32 index, char (&name)[64])
@@ -192,9 +200,8 @@ const ShadowFrame* uShadow::frameFor(cTrans& trans)
     f.mapSize = size;
     f.blockerSize = blockerSize;
     // Each map's target and clear, before any caster's drawing in it.
-    const auto clearMap = [&](u32 subScene, u32 kind, const char* name, cTrans::TextureBase* texture, u32 face,
-                              u32 side) {
-        if (!trans.beginSubScene(subScene, kind, name, this))
+    const auto clearMap = [&](u32 map, bool blocker, cTrans::TextureBase* texture, u32 face, u32 side) {
+        if (!beginMapSubScene(trans, this, sub, f.view.count, map, blocker))
             return;
         cTrans::Target target;
         target.color = texture;
@@ -206,9 +213,9 @@ const ShadowFrame* uShadow::frameFor(cTrans& trans)
         trans.endSubScene();
     };
     for (u32 i = 0; i < f.view.count; ++i) {
-        clearMap(sub + i, kCastKind, "ShadowCast", mMaps.maps[f.view.cube ? 0 : i], f.view.cube ? i : 0, size);
+        clearMap(i, false, mMaps.maps[f.view.cube ? 0 : i], f.view.cube ? i : 0, size);
         if (blockers)
-            clearMap(sub + f.view.count + i, kBlockKind, "ShadowBlock", mBlockerMaps.maps[i], 0, blockerSize);
+            clearMap(i, true, mBlockerMaps.maps[i], 0, blockerSize);
     }
     f.on = true;
     mReported = nullptr;
@@ -221,10 +228,7 @@ bool uShadow::beginCasting(cTrans& trans, const ShadowFrame& frame, u32 map, boo
         return false;
     // Depth units as the scene's camera counts them, so models choose their LOD as they are seen.
     const f32 sceneProjectionScale = trans.camera().projection.m[1][1];
-    const bool began = blocker
-                           ? trans.beginSubScene(frame.firstSubScene + frame.view.count + map, kBlockKind, "ShadowBlock", this)
-                           : trans.beginSubScene(frame.firstSubScene + map, kCastKind, "ShadowCast", this);
-    if (!began)
+    if (!beginMapSubScene(trans, this, frame.firstSubScene, frame.view.count, map, blocker))
         return false;
     const ShadowFit& fit = frame.view.fits[map];
     const u32 side = blocker ? frame.blockerSize : frame.mapSize;
