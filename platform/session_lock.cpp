@@ -162,32 +162,50 @@ bool SessionLockWatch::start(const SessionBuses& buses)
     stop();
     auto* c = new Connections();
     c->system = openBus(buses.system, DBUS_BUS_SYSTEM);
-    if (c->system) {
-        c->sessionPath = loginSessionPath(c->system);
-        // Only the login manager's own signals for this session count: anyone may send signals.
-        if (c->sessionPath.empty() ||
-            !addMatch(c->system, "type='signal',sender='" + std::string(kLogin) + "',path='" + c->sessionPath + "'"))
-            closeBus(c->system);
-    }
     c->session = openBus(buses.session, DBUS_BUS_SESSION);
-    if (c->session) {
-        bool any = false;
-        for (const char* interface : kScreenSavers)
-            any |= addMatch(c->session, "type='signal',interface='" + std::string(interface) + "',member='ActiveChanged'");
-        if (!any)
-            closeBus(c->session);
-    }
-    mSessionFound = c->system != nullptr;
     if (!c->system && !c->session) {
         delete c;
         return false;
     }
     mStop = false;
+    mSourcesReady = false;
+    // The login manager may be slow to answer: it is asked on the watch's thread, so that the
+    // window does not wait for it.
     mThread = std::thread([this, c] {
+        findSources(*c);
         watch(c);
         delete c;
     });
     return true;
+}
+
+void SessionLockWatch::findSources(Connections& c)
+{
+    if (c.system) {
+        c.sessionPath = loginSessionPath(c.system);
+        // Only the login manager's own signals for this session count: anyone may send signals.
+        if (c.sessionPath.empty() ||
+            !addMatch(c.system, "type='signal',sender='" + std::string(kLogin) + "',path='" + c.sessionPath + "'"))
+            closeBus(c.system);
+    }
+    if (c.session) {
+        bool any = false;
+        for (const char* interface : kScreenSavers)
+            any |= addMatch(c.session, "type='signal',interface='" + std::string(interface) + "',member='ActiveChanged'");
+        if (!any)
+            closeBus(c.session);
+    }
+    std::lock_guard<std::mutex> guard(mLock);
+    mSessionFound = c.system != nullptr;
+    mSourcesReady = true;
+    mSourcesFound.notify_all();
+}
+
+bool SessionLockWatch::watchesLoginSession()
+{
+    std::unique_lock<std::mutex> guard(mLock);
+    mSourcesFound.wait(guard, [this] { return mSourcesReady || !mThread.joinable(); });
+    return mSessionFound;
 }
 
 void SessionLockWatch::stop()
@@ -195,7 +213,9 @@ void SessionLockWatch::stop()
     mStop = true;
     if (mThread.joinable())
         mThread.join();
+    std::lock_guard<std::mutex> guard(mLock);
     mSessionFound = false;
+    mSourcesReady = false;
 }
 
 void SessionLockWatch::pollEvents(std::vector<WindowEvent>& out)

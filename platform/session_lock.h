@@ -7,6 +7,7 @@
 //                  org.gnome.ScreenSaver (the lock screen of most desktops).
 // A missing bus, login manager or session is no error: that source stays silent.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,23 +29,28 @@ public:
     SessionLockWatch(const SessionLockWatch&) = delete;
     SessionLockWatch& operator=(const SessionLockWatch&) = delete;
 
-    // Starts watching on a thread of its own. False when neither bus can be reached.
+    // Starts watching on a thread of its own, which first looks for the login session and
+    // subscribes to both sources. False when neither bus can be reached.
     bool start(const SessionBuses& buses = {});
     void stop();
     // Appends the lock changes seen since the last call, in order.
     void pollEvents(std::vector<WindowEvent>& out);
-    // Whether the login manager's session of this process was found (for tests).
-    bool watchesLoginSession() const { return mSessionFound.load(); }
+    // Waits until the thread has subscribed to its sources, then tells whether the login
+    // manager's session of this process was found (for tests).
+    bool watchesLoginSession();
 
 private:
     struct Connections;
+    void findSources(Connections& connections);
     void watch(Connections* connections);
     void push(bool locked);
 
     std::thread mThread;
     std::atomic<bool> mStop{false};
-    std::atomic<bool> mSessionFound{false};
-    std::mutex mLock;
+    std::mutex mLock; // guards the three below
+    std::condition_variable mSourcesFound;
+    bool mSourcesReady = false;
+    bool mSessionFound = false;
     std::vector<WindowEvent> mPending;
 };
 
