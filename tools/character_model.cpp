@@ -161,7 +161,7 @@ bool buildCharacterModel(const CharacterDescription& d, ModelSource& out, std::s
 
     CharacterShape shape;
     buildCharacterShape(d, s, d.detail * kBrickCells, shape);
-    const SurfaceMesh surface = meshSurface(shape.field, d.detail);
+    SurfaceMesh surface = meshSurface(shape.field, d.detail);
     if (surface.triangles.empty()) {
         error = "the character's surface came out empty";
         return false;
@@ -173,17 +173,13 @@ bool buildCharacterModel(const CharacterDescription& d, ModelSource& out, std::s
             if (jointServesPart(s.joints[j], shape.parts[p]))
                 jointsOf[p].push_back(j);
 
-    // Each triangle goes to the layer its centre lies on.
+    // Each triangle goes to the layer it lies on, split where a layer ends.
     const u32 layers = u32(shape.layers.size());
+    const std::vector<u32> layerOf = splitByLayer(shape.field, surface);
     std::vector<std::vector<u32>> triangles(layers);
-    for (size_t t = 0; t + 2 < surface.triangles.size(); t += 3) {
-        const RkVec3 centre = (surface.positions[surface.triangles[t]] + surface.positions[surface.triangles[t + 1]] +
-                               surface.positions[surface.triangles[t + 2]]) /
-                              3.0f;
-        const u32 layer = shape.field.layerAt(centre);
+    for (size_t t = 0; t < layerOf.size(); ++t)
         for (int k = 0; k < 3; ++k)
-            triangles[layer].push_back(surface.triangles[t + size_t(k)]);
-    }
+            triangles[layerOf[t]].push_back(surface.triangles[3 * t + size_t(k)]);
     const f32 step = d.detail * 0.5f;
     const size_t total = surface.triangles.size() / 3;
     for (u32 layer = 0; layer < layers; ++layer) {

@@ -10,8 +10,9 @@
 #include "tools/character_source.h"
 #include "tools/model_writer.h"
 
-// Triangles each LOD level aims at (near, middle, far).
-constexpr u32 kCharacterLodTriangles[3] = {24000, 8000, 2500};
+// Triangles each LOD level aims at (near, middle, far). The near level keeps a face smooth seen
+// from half a metre: fewer, and the simplifier flattens its curves into facets.
+constexpr u32 kCharacterLodTriangles[3] = {60000, 8000, 2500};
 
 // False (with the reason) when the description gives a surface that cannot be meshed.
 bool buildCharacterModel(const CharacterDescription& d, ModelSource& out, std::string& error);

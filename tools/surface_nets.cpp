@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -166,4 +168,70 @@ SurfaceMesh meshSurface(const ShapeField& field, f32 cell)
                          RkVec3{0, 0, here < 0 ? 1.0f : -1.0f});
             }
     return mesh;
+}
+
+std::vector<u32> splitByLayer(const ShapeField& field, SurfaceMesh& mesh)
+{
+    std::vector<u32> layerOf(mesh.positions.size());
+    for (size_t i = 0; i < mesh.positions.size(); ++i)
+        layerOf[i] = field.layerAt(mesh.positions[i]);
+    // New points stay on the triangle: moved along the gradient they would slide down the
+    // crease where two layers meet and pull spikes out of the edge.
+    const auto addPoint = [&](const RkVec3& p, u32 layer) {
+        mesh.positions.push_back(p);
+        layerOf.push_back(layer);
+        return u32(mesh.positions.size() - 1);
+    };
+    // One boundary point per edge, shared by the triangles on both sides so that nothing cracks.
+    std::unordered_map<u64, u32> edgePoints;
+    const auto boundary = [&](u32 a, u32 b) {
+        const u64 key = u64(std::min(a, b)) << 32 | std::max(a, b);
+        if (auto found = edgePoints.find(key); found != edgePoints.end())
+            return found->second;
+        const u32 from = std::min(a, b), to = std::max(a, b); // the same point from either side
+        RkVec3 inside = mesh.positions[from], outside = mesh.positions[to];
+        for (int i = 0; i < 6; ++i) {
+            const RkVec3 middle = (inside + outside) * 0.5f;
+            (field.layerAt(middle) == layerOf[from] ? inside : outside) = middle;
+        }
+        const u32 point = addPoint((inside + outside) * 0.5f, layerOf[from]);
+        edgePoints.emplace(key, point);
+        return point;
+    };
+
+    std::vector<u32> triangles, layers;
+    triangles.reserve(mesh.triangles.size());
+    layers.reserve(mesh.triangles.size() / 3);
+    const auto add = [&](u32 a, u32 b, u32 c, u32 layer) {
+        triangles.insert(triangles.end(), {a, b, c});
+        layers.push_back(layer);
+    };
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        u32 a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        const u32 la = layerOf[a], lb = layerOf[b], lc = layerOf[c];
+        if (la == lb && lb == lc) {
+            add(a, b, c, la);
+        } else if (la != lb && lb != lc && la != lc) {
+            // Three layers meet: each corner keeps the quad to its edges' midpoints and the centre.
+            const u32 ab = boundary(a, b), bc = boundary(b, c), ca = boundary(c, a);
+            const u32 m = addPoint((mesh.positions[a] + mesh.positions[b] + mesh.positions[c]) / 3.0f, la);
+            for (const auto& [corner, next, previous, layer] :
+                 {std::array{a, ab, ca, la}, std::array{b, bc, ab, lb}, std::array{c, ca, bc, lc}}) {
+                add(corner, next, m, layer);
+                add(corner, m, previous, layer);
+            }
+        } else {
+            // One corner on its own: turned to the front, keeping the winding.
+            if (la == lb)
+                std::tie(a, b, c) = std::tuple(c, a, b);
+            else if (la == lc)
+                std::tie(a, b, c) = std::tuple(b, c, a);
+            const u32 ab = boundary(a, b), ca = boundary(c, a);
+            add(a, ab, ca, layerOf[a]);
+            add(ab, b, c, layerOf[b]);
+            add(ab, c, ca, layerOf[b]);
+        }
+    }
+    mesh.triangles = std::move(triangles);
+    return layers;
 }

@@ -15,3 +15,8 @@ struct SurfaceMesh {
 
 // `field` must have been prepared with bricks eight cells wide.
 SurfaceMesh meshSurface(const ShapeField& field, f32 cell);
+
+// Splits every triangle whose corners lie on different layers of `field` along the boundary
+// between them (found by bisecting its edges), so that a layer's edge follows the shape rather
+// than the grid's staircase. Returns each triangle's layer.
+std::vector<u32> splitByLayer(const ShapeField& field, SurfaceMesh& mesh);
