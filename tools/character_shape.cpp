@@ -320,7 +320,12 @@ void ShapeBuilder::piece(const CharacterPiece& p, u32 layer)
         l.thickness = 0.008f * u;
     }
     const CharacterShape* shape = &out;
-    l.region = [shape, torso, arm, leg, foot, hand](const RkVec3& q) {
+    const bool neckline = k == "shirt" || k == "jacket";
+    f32 neckWidth = 0;
+    for (const CharacterPart& part : out.parts)
+        if (part.kind == CharacterPart::ARM)
+            neckWidth = 0.6f * std::fabs(part.a.x - out.parts[0].a.x);
+    l.region = [shape, torso, arm, leg, foot, hand, neckline, neckWidth](const RkVec3& q) {
         f32 along = 0;
         const CharacterPart& part = shape->parts[shape->partAt(q, &along)];
         Cover c;
@@ -334,7 +339,22 @@ void ShapeBuilder::piece(const CharacterPiece& p, u32 layer)
         }
         if (c.from > c.to)
             return 0.05f;
-        return std::max(c.from - along, along - c.to) * rkDistance(part.a, part.b);
+        const f32 length = rkDistance(part.a, part.b);
+        if (!neckline)
+            return std::max(c.from - along, along - c.to) * length;
+        // A neckline is one smooth edge across the torso and the shoulders: open above the
+        // neck height within `neckWidth` to either side of the body's axis, front and back,
+        // whichever part a point is on, and everywhere above the base of the neck.
+        const CharacterPart& body = shape->parts[0];
+        const RkVec3 axis = body.b - body.a;
+        const f32 bodyLength = std::max(rkLength(axis), 1e-6f);
+        const f32 height = rkDot(q - body.a, axis) / (bodyLength * bodyLength);
+        const RkVec3 across = q - (body.a + axis * height);
+        const f32 opening = std::min((height - torso.to) * bodyLength,
+                                     std::max(neckWidth - std::fabs(across.x), (height - 1.0f) * bodyLength));
+        const f32 value = part.kind == CharacterPart::TORSO ? (c.from - along) * length
+                                                            : std::max(c.from - along, along - c.to) * length;
+        return std::max(value, opening);
     };
     if (k == "skirt") {
         // A hollow cone from the waist out and down the legs.
