@@ -3,7 +3,9 @@
 #include <dbus/dbus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 
@@ -93,6 +95,64 @@ bool addMatch(DBusConnection* c, const std::string& rule)
     return ok;
 }
 
+// The unique name (":1.N") that owns `name` now, or empty when none does.
+std::string nameOwner(DBusConnection* c, const char* name)
+{
+    DBusMessage* call =
+        dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetNameOwner");
+    if (!call)
+        return {};
+    std::string owner;
+    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+        DBusError error;
+        dbus_error_init(&error);
+        if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, call, kCallMilliseconds, &error)) {
+            const char* found = nullptr;
+            if (dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &found, DBUS_TYPE_INVALID) && found)
+                owner = found;
+            dbus_message_unref(reply);
+        }
+        dbus_error_free(&error);
+    }
+    dbus_message_unref(call);
+    return owner;
+}
+
+// Subscribes to the bus's word on who owns `name` from now on. Subscribed before the owner is
+// asked for, so that no change falls between the answer and the subscription.
+bool followOwner(DBusConnection* c, const char* name)
+{
+    return addMatch(c, std::string("type='signal',sender='") + DBUS_SERVICE_DBUS + "',path='" + DBUS_PATH_DBUS +
+                           "',interface='" + DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + name + "'");
+}
+
+// A change of a name's owner as told by the bus itself (no client can send as the bus): the
+// name and its new owner, empty when it has none. False for any other message.
+bool ownerChangeOf(DBusMessage* m, std::string& name, std::string& owner)
+{
+    if (!dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") ||
+        !dbus_message_has_sender(m, DBUS_SERVICE_DBUS))
+        return false;
+    const char *changed = nullptr, *before = nullptr, *after = nullptr;
+    DBusError error;
+    dbus_error_init(&error);
+    const bool read = dbus_message_get_args(m, &error, DBUS_TYPE_STRING, &changed, DBUS_TYPE_STRING, &before,
+                                            DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID);
+    dbus_error_free(&error);
+    if (!read || !changed || !after)
+        return false;
+    name = changed;
+    owner = after;
+    return true;
+}
+
+// Whether `m` was sent by `owner`, a unique name; nobody is the sender when there is no owner.
+bool sentBy(DBusMessage* m, const std::string& owner)
+{
+    const char* sender = dbus_message_get_sender(m);
+    return !owner.empty() && sender && owner == sender;
+}
+
 // The LockedHint of a PropertiesChanged signal's changed properties: 1 locked, 0 unlocked, -1
 // not among them.
 int lockedHintOf(DBusMessage* m)
@@ -127,12 +187,28 @@ int lockedHintOf(DBusMessage* m)
     return -1;
 }
 
-// A screen saver's ActiveChanged: 1 active, 0 not, -1 something else.
-int screenSaverActiveOf(DBusMessage* m)
+// A login session's Lock, Unlock or change of LockedHint: 1 locked, 0 unlocked, -1 something
+// else.
+int sessionLockOf(DBusMessage* m)
+{
+    if (dbus_message_is_signal(m, kLoginSession, "Lock"))
+        return 1;
+    if (dbus_message_is_signal(m, kLoginSession, "Unlock"))
+        return 0;
+    if (dbus_message_is_signal(m, kProperties, "PropertiesChanged"))
+        return lockedHintOf(m);
+    return -1;
+}
+
+// A screen saver's ActiveChanged, sent by the owner of one of the screen savers' names: 1
+// active, 0 not, -1 something else.
+int screenSaverActiveOf(DBusMessage* m, const std::string (&owners)[std::size(kScreenSavers)])
 {
     for (const char* interface : kScreenSavers) {
         if (!dbus_message_is_signal(m, interface, "ActiveChanged"))
             continue;
+        if (std::none_of(std::begin(owners), std::end(owners), [m](const std::string& o) { return sentBy(m, o); }))
+            return -1;
         dbus_bool_t active = false;
         DBusError error;
         dbus_error_init(&error);
@@ -149,6 +225,10 @@ struct SessionLockWatch::Connections {
     DBusConnection* system = nullptr;
     DBusConnection* session = nullptr;
     std::string sessionPath;
+    // The unique names owning the login manager's and the screen savers' names, as last told
+    // by the bus; empty while unowned.
+    std::string loginOwner;
+    std::string screenSaverOwners[std::size(kScreenSavers)];
 
     ~Connections()
     {
@@ -181,17 +261,28 @@ bool SessionLockWatch::start(const SessionBuses& buses)
 
 void SessionLockWatch::findSources(Connections& c)
 {
+    // Only the login manager's own signals for this session, and the screen saver's own, count.
+    // Anyone may send signals, and one sent straight to this connection passes by the match
+    // rules: the thread checks each sender against the owners of those names, and follows them
+    // (the login manager may restart, the screen saver start after us).
     if (c.system) {
-        c.sessionPath = loginSessionPath(c.system);
-        // Only the login manager's own signals for this session count: anyone may send signals.
+        if (followOwner(c.system, kLogin)) {
+            c.loginOwner = nameOwner(c.system, kLogin);
+            c.sessionPath = loginSessionPath(c.system);
+        }
         if (c.sessionPath.empty() ||
             !addMatch(c.system, "type='signal',sender='" + std::string(kLogin) + "',path='" + c.sessionPath + "'"))
             closeBus(c.system);
     }
     if (c.session) {
         bool any = false;
-        for (const char* interface : kScreenSavers)
-            any |= addMatch(c.session, "type='signal',interface='" + std::string(interface) + "',member='ActiveChanged'");
+        for (size_t i = 0; i < std::size(kScreenSavers); ++i) {
+            const std::string name = kScreenSavers[i];
+            if (!followOwner(c.session, name.c_str()))
+                continue;
+            c.screenSaverOwners[i] = nameOwner(c.session, name.c_str());
+            any |= addMatch(c.session, "type='signal',sender='" + name + "',member='ActiveChanged'");
+        }
         if (!any)
             closeBus(c.session);
     }
@@ -244,17 +335,20 @@ void SessionLockWatch::watch(Connections* c)
             bool gone = !dbus_connection_get_is_connected(bus) || !dbus_connection_read_write(bus, kWaitMilliseconds);
             while (DBusMessage* m = gone ? nullptr : dbus_connection_pop_message(bus)) {
                 int locked = -1;
+                std::string name, owner;
                 if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
                     gone = true;
+                } else if (ownerChangeOf(m, name, owner)) {
+                    if (bus == c->system && name == kLogin)
+                        c->loginOwner = owner;
+                    for (size_t i = 0; bus == c->session && i < std::size(kScreenSavers); ++i)
+                        if (name == kScreenSavers[i])
+                            c->screenSaverOwners[i] = owner;
                 } else if (bus == c->system) {
-                    if (dbus_message_is_signal(m, kLoginSession, "Lock"))
-                        locked = 1;
-                    else if (dbus_message_is_signal(m, kLoginSession, "Unlock"))
-                        locked = 0;
-                    else if (dbus_message_is_signal(m, kProperties, "PropertiesChanged"))
-                        locked = lockedHintOf(m);
+                    if (sentBy(m, c->loginOwner) && dbus_message_has_path(m, c->sessionPath.c_str()))
+                        locked = sessionLockOf(m);
                 } else {
-                    locked = screenSaverActiveOf(m);
+                    locked = screenSaverActiveOf(m, c->screenSaverOwners);
                 }
                 dbus_message_unref(m);
                 if (locked >= 0)

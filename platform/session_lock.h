@@ -5,7 +5,9 @@
 //                  and changes of the session's LockedHint (set by the screen locker);
 //   screen saver   on the session bus, ActiveChanged of org.freedesktop.ScreenSaver or
 //                  org.gnome.ScreenSaver (the lock screen of most desktops).
-// A missing bus, login manager or session is no error: that source stays silent.
+// Only signals sent by the current owners of those names count (anyone may send signals, even
+// straight to this process). A missing bus, login manager or session is no error: that source
+// stays silent.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
