@@ -123,8 +123,10 @@ bool sApp::step(const std::vector<platform::WindowEvent>& events)
         mpMain->move();
         updatePresentArea();
         ++mFramesRun;
-        if (mpMain->isExiting()) // the tool menu's "Exit"
+        if (mpMain->isExiting()) { // the tool menu's "Exit", or the harness
             endLoop();
+            mQuitCode = mpMain->exitStatus();
+        }
     }
     return !mQuit;
 }

@@ -8,6 +8,7 @@
 #include "foundation/main_system.h"
 #include "foundation/property.h"
 #include "foundation/settings_catalogue.h"
+#include "platform/signals.h"
 #include "render/render_system.h"
 #include "scene/area_system.h"
 
@@ -86,6 +87,22 @@ bool sBenchmark::benchmarkReady(const BenchmarkInfo& entry)
     return false;
 }
 
+const char* sBenchmark::sceneLost(const BenchmarkInfo& entry) const
+{
+    const sArea* areas = sArea::sInstance;
+    const cArea* found = nullptr;
+    for (u32 i = 0; areas && entry.mpAreaClass && i < areas->mAreaPt && !found; ++i) {
+        const cArea* area = areas->mpArea[i];
+        if (area && area->isKindOf(entry.mpAreaClass) && area->mInit)
+            found = area;
+    }
+    if (!found)
+        return "The benchmark's area was left";
+    if (found->sceneEnded())
+        return "The benchmark's scene ended";
+    return nullptr;
+}
+
 void sBenchmark::move()
 {
     // The published state and index may have been set from outside (a start-up scene).
@@ -106,7 +123,21 @@ void sBenchmark::move()
 
 void sBenchmark::runCommandLoop()
 {
-    for (;;) {
+    for (u32 given = 0;; ++given) {
+        // The loop holds the frame, so a signal would otherwise never be seen.
+        if (platform::terminationRequested()) {
+            abandonHarness("The program was asked to end while the harness was deciding.");
+            return;
+        }
+        if (given >= kMaxCommandsPerFrame) {
+            char why[160];
+            std::snprintf(why, sizeof why,
+                          "The harness plug-in gave %u commands without running a benchmark, detaching or ending; "
+                          "it is taken for stuck.",
+                          kMaxCommandsPerFrame);
+            abandonHarness(why);
+            return;
+        }
         const char* argument = nullptr;
         const s32 command = mHarness.attached() ? mHarness.nextCommand(&argument) : s32(QT_HARNESS_QUIT);
         switch (command) {
@@ -152,6 +183,16 @@ void sBenchmark::runCommandLoop()
         default: break; // unknown codes: ask again
         }
     }
+}
+
+void sBenchmark::abandonHarness(const char* why)
+{
+    std::fprintf(stderr, "ERROR: %s\n", why);
+    mHarness.release();
+    mSASHEnable = false;
+    mBenchmarkState = STATE_IDLE;
+    if (sMain* main = sMain::sInstance)
+        main->requestExit(1);
 }
 
 void sBenchmark::startRun()
@@ -203,6 +244,10 @@ void sBenchmark::waitForArea()
 void sBenchmark::warmUp()
 {
     sMain* main = sMain::sInstance;
+    if (const char* why = sceneLost(mBenchmarks[mBenchmarkIndex])) {
+        loseScene(why);
+        return;
+    }
     if (main) {
         main->mPause = true;
         main->mMaxFps = kMaxRunFps; // an area may have set its own pace since
@@ -220,6 +265,11 @@ void sBenchmark::measureFrame()
 {
     sMain* main = sMain::sInstance;
     BenchmarkInfo& entry = mBenchmarks[mBenchmarkIndex];
+    // Checked before the frame counts: the frame just drawn may already show another scene.
+    if (const char* why = sceneLost(entry)) {
+        loseScene(why);
+        return;
+    }
     mHarness.frame(f64(mFrameTime));
     ++mFrameCount;
     if (main) {
@@ -241,11 +291,34 @@ void sBenchmark::finishRun()
     const f64 average = entry.mAvgFPS;
     mHarness.reportResult("AvgFPS", QT_HARNESS_TYPE_REAL, &average);
     mHarness.measurementEnded();
+    restoreMain();
+    continueAfterRun();
+}
+
+void sBenchmark::restoreMain()
+{
     if (sMain* main = sMain::sInstance) {
+        main->mPause = false;
         main->setFrameWait(mSavedFrameWait); // also starts the next frame afresh (delta 1.0)
         main->mMaxFps = mSavedMaxFps;
     }
-    continueAfterRun();
+}
+
+void sBenchmark::loseScene(const char* why)
+{
+    BenchmarkInfo& entry = mBenchmarks[mBenchmarkIndex];
+    char text[192];
+    if (mBenchmarkState == STATE_MEASURING)
+        std::snprintf(text, sizeof text, "%s after %.0f of %u frames; the run has no result.", why, f64(mFrameTime),
+                      mMaxFrameTime);
+    else
+        std::snprintf(text, sizeof text, "%s before the measuring began; the run has no result.", why);
+    entry.mAvgFPS = entry.mPrevAvgFPS; // frames of a lost scene are no result
+    reportRunFacts();
+    if (mBenchmarkState == STATE_MEASURING)
+        mHarness.measurementEnded();
+    restoreMain();
+    giveUpRun(text);
 }
 
 void sBenchmark::giveUpRun(const char* why)

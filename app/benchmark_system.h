@@ -37,6 +37,9 @@ public:
     static constexpr u32 kMaxBenchmarks = 256;
     static constexpr u32 kWarmUpFrames = 20; // the scene stands still for one frame more than this
     static constexpr f32 kMaxRunFps = 10000.0f;
+    // Commands the harness may give within one frame without leaving the loop (a run, a detach
+    // or the end); a plug-in that goes on past this is taken for stuck and the program ends.
+    static constexpr u32 kMaxCommandsPerFrame = 1024;
 
     // The initialisation text of "-sash" (null: the switch was not given). Read when the
     // system is made; the text must outlive it.
@@ -57,6 +60,9 @@ public:
     virtual bool startBenchmark(BenchmarkInfo& entry);
     // Whether the entry's area is on the area stack and has run its init, with no jump pending.
     virtual bool benchmarkReady(const BenchmarkInfo& entry);
+    // Why the run's scene is no longer the one measured (its area has left the stack, or its
+    // scene has ended), or null while it is.
+    const char* sceneLost(const BenchmarkInfo& entry) const;
     // Runs the benchmark at `index` next; a negative index runs every one from the first.
     void select(s32 index);
 
@@ -90,6 +96,12 @@ private:
     void finishRun();
     // The run could not be made: the harness hears why, and the runs go on.
     void giveUpRun(const char* why);
+    // The scene of a run in warm-up or measuring has gone: the run fails with the frames it got.
+    void loseScene(const char* why);
+    // Gives the main system back its own pause, frame mode and rate after a run's warm-up began.
+    void restoreMain();
+    // The harness can no longer steer the program: says why and ends it with a failure status.
+    void abandonHarness(const char* why);
     // After a run: the next of "All", the harness, or idle.
     void continueAfterRun();
     void reportRunFacts();

@@ -16,10 +16,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/benchmark_testing.h"
+#include "app/demo_area.h"
 #include "app/demo_flow_testing.h"
 #include "app/sample_areas.h"
 #include "foundation/property.h"
 #include "foundation/temp_folder_testing.h"
+#include "input/virtual_keys.h"
 #include "scene/scheduler_resource.h"
 #include "scene/scheduler_unit.h"
 
@@ -218,6 +220,77 @@ TEST(HarnessCommands, NullsFromThePluginAreRefusedNeverFollowed)
     EXPECT_EQ(rig.settings.owner.lighting, lighting);
     EXPECT_TRUE(rig.main->isExiting());
     EXPECT_EQ(rig.bench->mBenchmarkState, u32(sBenchmark::STATE_IDLE));
+}
+
+TEST(HarnessCommands, APluginThatNeverLetsGoEndsTheProgramWithAFailure)
+{
+    // Unknown codes and the settings commands all ask again within the frame.
+    for (const char* code : {"99", "2", "3", "4", "5"}) {
+        SCOPED_TRACE(code);
+        BenchRig rig;
+        rig.start((pluginPath("stuck") + ";" + code).c_str());
+        rig.bench->addBenchmark("alpha", &benchtest::aBenchTestScene::sClassInfo, 10);
+        testing::internal::CaptureStderr();
+        rig.frame(); // returns at all
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contains(err, "ERROR: The harness plug-in gave 1024 commands")) << err;
+        EXPECT_TRUE(rig.main->isExiting());
+        EXPECT_EQ(rig.main->exitStatus(), 1);
+        EXPECT_FALSE(rig.bench->harness().attached());
+        EXPECT_EQ(rig.bench->mBenchmarkState, u32(sBenchmark::STATE_IDLE));
+    }
+}
+
+TEST(HarnessCommands, ARunMeasuresOnlyItsOwnScene)
+{
+    enum Sabotage { LEAVE, END };
+    struct Case {
+        const char* name;
+        u32 state;      // when: in this state, after this many of its frames
+        u32 frames;
+        Sabotage what;
+        const char* failure;
+    } cases[] = {
+        {"the area is left while measuring", sBenchmark::STATE_MEASURING, 10, LEAVE,
+         "The benchmark's area was left after 10 of 30 frames; the run has no result."},
+        {"the scene ends while measuring", sBenchmark::STATE_MEASURING, 10, END,
+         "The benchmark's scene ended after 10 of 30 frames; the run has no result."},
+        {"the area is left in the warm-up", sBenchmark::STATE_WARM_UP, 5, LEAVE,
+         "The benchmark's area was left before the measuring began; the run has no result."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchRig rig;
+        rig.start((pluginPath("good") + ";6:alpha 6:alpha 0").c_str());
+        rig.bench->addBenchmark("alpha", &benchtest::aBenchTestScene::sClassInfo, 30);
+        rig.bench->mBenchmarks[0].mAvgFPS = 12.5f; // an earlier run's result
+        testing::internal::CaptureStderr();
+        bool sabotaged = false, checked = false;
+        for (int i = 0; i < 400 && !rig.main->isExiting(); ++i) {
+            rig.frame();
+            if (sabotaged && !checked && rig.bench->mBenchmarkState == sBenchmark::STATE_HARNESS) {
+                checked = true;
+                EXPECT_FLOAT_EQ(rig.bench->benchmark(0).mAvgFPS, 12.5f) << "no result from a lost scene";
+                EXPECT_FALSE(rig.main->mPause);
+                EXPECT_EQ(rig.main->mMaxFps, 60.0f) << "the main system has its own rate back";
+            }
+            if (sabotaged || rig.bench->mBenchmarkState != c.state || rig.bench->mFrameCount != c.frames)
+                continue;
+            sabotaged = true;
+            if (c.what == LEAVE)
+                rig.areas->requestJump(&benchtest::aBenchTestStuck::sClassInfo);
+            else
+                static_cast<benchtest::aBenchTestScene*>(rig.areas->currentArea())->mEnded = true;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(checked);
+        EXPECT_TRUE(contains(err, std::string("sBenchmark: ") + c.failure)) << err;
+        const std::string log = rig.pluginLog();
+        EXPECT_TRUE(contains(log, std::string("result Failed 4 ") + c.failure + "\n")) << log;
+        EXPECT_EQ(countOf(log, "result AvgFPS"), 1u) << "only the second run has a result: " << log;
+        EXPECT_EQ(countOf(log, "frame "), c.state == sBenchmark::STATE_MEASURING ? 10u + 30u : 30u) << log;
+        EXPECT_NEAR(rig.bench->benchmark(0).mAvgFPS, 30.0f, 0.1f);
+    }
 }
 
 TEST(HarnessCommands, DetachingLeavesTheProgramRunningInteractively)
@@ -447,4 +520,49 @@ TEST(BenchmarkScenes, TheSampleAreaPlaysTheTimelineNamedAfterTheRunningBenchmark
     flow.frames(3);
     ASSERT_TRUE(flow.top() && flow.top()->isKindOf(&aSample4::sClassInfo) && flow.top()->mInit);
     EXPECT_EQ(rkCast<uScheduler>(flow.units->mMoveLine[0].first()), nullptr);
+}
+
+TEST(BenchmarkScenes, ARunOfTheDemoMeasuresTheDemoAndNothingAfterIt)
+{
+    struct Case {
+        const char* name;
+        u32 timelineLength;
+        bool escape;         // pressed after 30 measured frames
+        const char* failure; // null: the run has its result
+    } cases[] = {
+        {"the timeline outlasts the run", 600, false, nullptr},
+        {"the timeline ends before the run's length", 120, false, "The benchmark's scene ended after "},
+        {"the user stops the demo", 600, true, "The benchmark's scene ended after 30 of 300 frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flowtest::Flow flow;
+        flow.sources.write("nativePC/event/bench_demo.sdl.xml", flowtest::timelineSource(c.timelineLength, {}));
+        flow.start();
+        sBenchmark bench;
+        bench.addBenchmark("bench demo", &aDemo::sClassInfo, 300);
+        bench.select(0);
+        testing::internal::CaptureStderr();
+        bool pressed = false;
+        for (int i = 0; i < 20000 && bench.mBenchmarkState != sBenchmark::STATE_IDLE; ++i) {
+            if (c.escape && !pressed && bench.mBenchmarkState == sBenchmark::STATE_MEASURING && bench.mFrameCount == 30) {
+                flow.pressKey(RK_VK_ESCAPE);
+                pressed = true;
+            }
+            flow.frame();
+            bench.move();
+            if (bench.mBenchmarkState == sBenchmark::STATE_LOADING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(bench.mBenchmarkState, u32(sBenchmark::STATE_IDLE));
+        if (!c.failure) {
+            EXPECT_EQ(err, "");
+            EXPECT_NEAR(bench.benchmark(0).mAvgFPS, 30.0f, 0.1f);
+            continue;
+        }
+        EXPECT_TRUE(contains(err, c.failure)) << err;
+        EXPECT_TRUE(contains(err, "of 300 frames; the run has no result.")) << err;
+        EXPECT_EQ(bench.benchmark(0).mAvgFPS, 0.0f);
+    }
 }

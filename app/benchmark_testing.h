@@ -16,11 +16,13 @@
 
 namespace benchtest {
 
-// An area that is ready at once, and one that never is.
+// An area that is ready at once (its scene ends when told), and one that never is.
 class aBenchTestScene : public cArea {
     RK_CLASS(aBenchTestScene)
 public:
     const char* getAreaName() const override { return "BenchTestScene"; }
+    bool sceneEnded() const override { return mEnded; }
+    bool mEnded = false;
 };
 class aBenchTestStuck : public cArea {
     RK_CLASS(aBenchTestStuck)

@@ -45,6 +45,9 @@ public:
     uLoading* loading() const;
     cUnit* resultImage() const { return mResultImage.get(); }
     bool aborted() const { return mAbort; }
+    // From the stop of the timeline on (its end, or the user's stop): the score screen is no
+    // part of the measured scene.
+    bool sceneEnded() const override { return mAbort || mRno >= STEP_STOP; }
     bool loops() const { return mLoop; }
     u32 musicSection() const { return mMusicSection; }
     DemoMusic& music() { return mMusic; }

@@ -231,8 +231,17 @@ void aSample4::init()
     // The user's free camera takes the place of the timeline's own "FreeCamera" entry, so its
     // keys move the camera the user sees.
     uScheduler* timeline = playTimeline(mTimeline.c_str());
+    mPlaying = cUnitHandle(timeline);
     if (const s32 track = timeline ? timeline->findFreeCameraTrack() : -1; track >= 0)
         timeline->adoptUnit(u32(track), freeCamera());
+}
+
+bool aSample4::sceneEnded() const
+{
+    if (mTimeline.empty())
+        return false;
+    const auto* timeline = mPlaying.get<uScheduler>();
+    return !timeline || timeline->playedOut();
 }
 
 aSampleMovie::~aSampleMovie()

@@ -103,9 +103,12 @@ public:
     void init() override;
     RkClassInfo* getParentArea() const override { return &aSample::sClassInfo; }
     const char* getAreaName() const override { return "BenchmarkTest"; }
+    // Only with a benchmark's timeline: once it has gone or played out.
+    bool sceneEnded() const override;
 
 private:
     std::string mTimeline; // chosen when the area is made ready
+    cUnitHandle mPlaying;  // the timeline's unit
     cResource* mpTimeline = nullptr;
 };
 

@@ -60,6 +60,12 @@ bool aTimelineArea::timelineNearEnd() const
     return t->frame() + 2.0f >= f32(t->scheduler()->length());
 }
 
+bool aTimelineArea::sceneEnded() const
+{
+    const uScheduler* t = timeline();
+    return !t || t->playedOut();
+}
+
 void aTimelineArea::jumpTo(RkClassInfo* area)
 {
     if (sArea::sInstance)

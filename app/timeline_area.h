@@ -21,6 +21,7 @@ public:
     uScheduler* timeline() const;
     // True once the timeline (if any) has played to two frames before its end.
     bool timelineNearEnd() const;
+    bool sceneEnded() const override;
 
 protected:
     // The archive and timeline path, and the timeline's speed (frames per nominal frame).

@@ -73,7 +73,15 @@ public:
     bool jobThreadsStarted() const { return mJobThreadsStarted; }
 
     bool isExiting() const { return mExit; }
-    void requestExit() { mExit = true; }
+    // `status` becomes the program's exit status; a failure is never overwritten by a later
+    // plain request.
+    void requestExit(int status = 0)
+    {
+        mExit = true;
+        if (mExitStatus == 0)
+            mExitStatus = status;
+    }
+    int exitStatus() const { return mExitStatus; }
     const std::string& processorName() const { return mProcessorName; }
 
     // Published members.
@@ -151,6 +159,7 @@ private:
     RkFrameClock& mClock;
     s64 mTimerBase = 0;
     bool mExit = false;
+    int mExitStatus = 0;
     bool mFrameWait = false;
     s64 mFrameClock = 0;
     s64 mFrameTarget = 0;

@@ -29,6 +29,10 @@ public:
     virtual RkClassInfo* getParentArea() const { return &sClassInfo; }
     // The area's name in the tree; it must outlive the area (static text).
     virtual const char* getAreaName() const { return className(); }
+    // True once the scene the area shows has run out or was stopped while the area is still up
+    // (a timeline played to its end, a demo stopped by the user): a benchmark run of the area
+    // measures nothing after that.
+    virtual bool sceneEnded() const { return false; }
 
     // Published members.
     u32 mRno = 0;      // step of the area's own state machine; the area system never uses it

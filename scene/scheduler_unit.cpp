@@ -89,6 +89,11 @@ void uScheduler::startTracks()
             mUnitTracks.push_back(i);
 }
 
+bool uScheduler::playedOut() const
+{
+    return !mpScheduler || (!mLoop && mFrame >= f32(mpScheduler->length()));
+}
+
 void uScheduler::setFrame(f32 frame)
 {
     mFrame = frame;

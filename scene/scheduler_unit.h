@@ -34,6 +34,8 @@ public:
     void setScheduler(rScheduler* timeline);
 
     f32 frame() const { return mFrame; }
+    // True when there is no timeline, or it does not loop and has reached its end.
+    bool playedOut() const;
     // Moves the play position; the next update evaluates there without sweeping the trigger
     // keys in between.
     void setFrame(f32 frame);
