@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "foundation/binary_view.h"
 #include "foundation/property.h"
@@ -46,6 +47,8 @@ bool rArchive::readRecords(RkStream& stream, u32 count, u64 fileSize, std::vecto
         return false;
     }
     records.resize(count);
+    std::unordered_map<std::string, u32> first; // an entry's identity: where it first came
+    first.reserve(count);
     u64 dataStart = arc::kHeaderSize + u64(count) * arc::kRecordSize;
     u64 previousEnd = dataStart;
     for (u32 i = 0; i < count; ++i) {
@@ -65,6 +68,12 @@ bool rArchive::readRecords(RkStream& stream, u32 count, u64 fileSize, std::vecto
             char id[16];
             std::snprintf(id, sizeof id, "%08X", r.classId);
             error = where + " (" + r.path + ") names class id " + id + ", which is not a resource class";
+            return false;
+        }
+        // One resource cannot come from two entries.
+        auto [seen, isNew] = first.emplace(arc::entryIdentity(r.classId, r.path), i);
+        if (!isNew) {
+            error = where + " (" + r.path + ") repeats entry " + std::to_string(seen->second);
             return false;
         }
         // The parallel way reads the data front to back: entries must follow one another.
@@ -97,6 +106,11 @@ bool rArchive::load(RkStream& stream)
     std::string error;
     if (!readRecords(stream, count, stream.getSize(), records, error))
         return fail(error);
+    // An entry that is the archive itself would have it hold itself: never freed.
+    const std::string self = arc::entryIdentity(getClassInfo()->id(), mPath);
+    for (u32 i = 0; i < count; ++i)
+        if (arc::entryIdentity(records[i].classId, records[i].path) == self)
+            return fail("entry " + std::to_string(i) + " (" + records[i].path + ") is the archive itself");
     for (const arc::Record& r : records)
         mTotalSize += r.inflatedSize;
     mResources.assign(count, nullptr);
@@ -119,6 +133,8 @@ bool rArchive::loadReferenceList(RkStream& stream, u32 count)
     const RkBinaryView list(ids);
     for (u32 i = 0; i < count && sResource::sInstance; ++i) {
         const u64 id = list.u64At(8 * u64(i));
+        if (id == mID && mID != 0) // it would hold itself: never freed
+            return fail("id " + std::to_string(i) + " is the list itself");
         mResources[i] = sResource::sInstance->findResource(id); // empty when it is not loaded
     }
     return true;

@@ -6,7 +6,9 @@
 //   record  : char path[64] (zero-terminated), u32 class id, u32 compressed size,
 //             u32 inflated size (bits 0-28) | quality offset (bits 29-31), u32 data offset
 //   ref list: count u64 resource ids
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "foundation/binary_view.h"
 #include "foundation/types.h"
@@ -35,6 +37,16 @@ struct Record {
     u32 offset;
 };
 
+
+// The resource an entry stands for: its class and its path, letter case aside as resources are
+// looked up. Entries of one identity would be one resource.
+inline std::string entryIdentity(u32 classId, const char* path)
+{
+    std::string identity(reinterpret_cast<const char*>(&classId), sizeof classId);
+    for (; *path; ++path)
+        identity += char(std::tolower(u8(*path)));
+    return identity;
+}
 
 // False when the path is not terminated inside its field.
 inline bool decodeRecord(const u8* bytes, Record& record)

@@ -54,7 +54,7 @@ bool ArchiveStreamer::advanceLocked(bool& failed)
             break;
         if (i >= mFirstNotDone) {
             mFirstNotDone = i + 1;
-            if (e.resource->state() & cResource::STATE_FAILED)
+            if (e.made && (e.resource->state() & cResource::STATE_FAILED))
                 failed = true;
         }
     }
@@ -70,14 +70,18 @@ bool ArchiveStreamer::run(rArchive& archive, RkStream& stream, const std::vector
     entries.reserve(records.size()); // grows with the archive: no limit on the record count
     for (size_t i = 0; i < records.size(); ++i) {
         const arc::Record& r = records[i];
+        bool made = false;
         cResource* resource = mOwner.archivePlaceholder(RkClassInfo::findClassById(r.classId), r.path,
-                                                        archive.entryQuality(r.qualityOffset), r.inflatedSize);
+                                                        archive.entryQuality(r.qualityOffset), r.inflatedSize, made);
         if (!resource) {
+            for (const Entry& e : entries)
+                if (e.made) // a requester may have found it and wait for its load
+                    e.resource->addState(cResource::STATE_FAILED);
             error = std::string("entry ") + r.path + " could not be created";
             return false;
         }
         resources[i] = resource;
-        entries.push_back({resource, r.offset - firstOffset, r.inflatedSize, r.compressedSize, 0, 0, false});
+        entries.push_back({resource, r.offset - firstOffset, r.inflatedSize, r.compressedSize, 0, 0, made, false});
     }
     if (entries.empty())
         return true;
@@ -151,7 +155,7 @@ bool ArchiveStreamer::run(rArchive& archive, RkStream& stream, const std::vector
     std::lock_guard<std::mutex> lock(mLock);
     bool complete = !failed;
     for (const Entry& e : mEntries) {
-        if (!e.resource->isReady()) {
+        if (e.made && !e.resource->isReady()) {
             complete = false;
             e.resource->addState(cResource::STATE_FAILED); // a waiting requester hears of it
         }
@@ -176,7 +180,7 @@ void ArchiveStreamer::workerMain(u32 index)
                 break;
             u32 claim = mNextClaim;
             Entry& entry = mEntries[claim];
-            if (!entry.resource->isReady() && entry.offset >= mReadPosition) {
+            if (entry.made && entry.offset >= mReadPosition) {
                 mArrived.wait(lock); // its first bytes have not arrived yet
                 continue;
             }
@@ -185,7 +189,7 @@ void ArchiveStreamer::workerMain(u32 index)
             lock.unlock();
 
             cResource* resource = entry.resource;
-            if (!resource->isReady()) {
+            if (entry.made) {
                 sResource::DecompressStream data(*this, claim);
                 bool loaded = resource->load(data);
                 loaded = data.finish() && loaded;

@@ -1,7 +1,7 @@
 #pragma once
 // The parallel way of loading an archive: the loader thread reads the file front to back into a
 // 1 MiB ring while inflate workers each take the next entry, inflate it straight out of the
-// ring and load its resource.
+// ring and load its resource, when the archive made it (one that existed is used as it is).
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,6 +24,7 @@ public:
         u32 compressedSize;
         u32 consumed; // compressed bytes the inflater has finished with
         u32 worker;
+        bool made; // by this archive; one found in the table is used as it is, never loaded
         bool done;
     };
 

@@ -31,11 +31,11 @@ void logRefusal(const char* path, const char* why)
 
 } // namespace
 
-sResource::sResource(const char* rootDirectory)
+sResource::sResource(const char* rootDirectory, u32 inflateWorkers)
 {
     u32 logical = sMain::sInstance ? sMain::sInstance->mCPULogicalProcessorNum
                                    : platform::queryProcessor().logicalProcessors;
-    mWorkerCount = inflateWorkersFor(logical);
+    mWorkerCount = inflateWorkers ? inflateWorkers : inflateWorkersFor(logical);
     mForceBackGround = logical == 1;
     rkRegisterResourcePropertyType();
     setRootDirectory(rootDirectory ? rootDirectory : rkFindDataRoot().c_str());
@@ -585,10 +585,13 @@ cResource* sResource::loadArchiveEntry(const RkClassInfo* type, const char* path
     return resource;
 }
 
-cResource* sResource::archivePlaceholder(const RkClassInfo* type, const char* path, u32 quality, u32 size)
+cResource* sResource::archivePlaceholder(const RkClassInfo* type, const char* path, u32 quality, u32 size,
+                                          bool& made)
 {
     bool existed = false;
-    return newArchiveEntry(type, path, quality, size, existed);
+    cResource* resource = newArchiveEntry(type, path, quality, size, existed);
+    made = resource && !existed;
+    return resource;
 }
 
 bool sResource::streamArchive(rArchive& archive, RkStream& stream, const std::vector<arc::Record>& records,

@@ -62,8 +62,9 @@ public:
 
     static inline sResource* sInstance = nullptr;
 
-    // `rootDirectory` null: the data root the program found at start.
-    explicit sResource(const char* rootDirectory = nullptr);
+    // `rootDirectory` null: the data root the program found at start. `inflateWorkers` 0: as
+    // inflateWorkersFor() gives for this computer.
+    explicit sResource(const char* rootDirectory = nullptr, u32 inflateWorkers = 0);
     ~sResource() override;
 
     // A counted reference to the resource of class `type` at `path` (no extension), or null.
@@ -111,7 +112,8 @@ public:
     cResource* loadArchiveEntry(const RkClassInfo* type, const char* path, u32 quality, u32 size,
                                 rArchive::DecompressStream& data);
     // The same without loading: a new resource waits, state 0, for the parallel way to fill it.
-    cResource* archivePlaceholder(const RkClassInfo* type, const char* path, u32 quality, u32 size);
+    // `made` tells it is new; only then is it the archive's to load, as nobody else will.
+    cResource* archivePlaceholder(const RkClassInfo* type, const char* path, u32 quality, u32 size, bool& made);
     // The parallel way, on the loader thread.
     bool streamArchive(rArchive& archive, RkStream& stream, const std::vector<arc::Record>& records,
                        std::string& error);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -93,10 +94,15 @@ bool buildArchive(const std::vector<ArchiveEntrySource>& entries, std::vector<u8
         error = "an archive holds at most 65535 entries";
         return false;
     }
+    std::set<std::string> identities;
     for (const ArchiveEntrySource& e : entries) {
         const char* why = nullptr;
         if (!sResource::isAcceptablePath(e.path.c_str(), &why)) {
             error = "entry path \"" + e.path + "\" is " + why;
+            return false;
+        }
+        if (!identities.insert(arc::entryIdentity(e.classId, e.path.c_str())).second) {
+            error = "entry " + e.path + " is listed twice";
             return false;
         }
         if (e.data.size() > arc::kMaxInflatedSize || e.qualityOffset > 7) {
