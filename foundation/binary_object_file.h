@@ -35,7 +35,10 @@
 // value and an object whose class is not registered are read past. A file that does not hold
 // together fails with a message and is never read outside its bytes: counts and offsets past the
 // file or their table, a body that overruns its record, objects nested more than kMaxDepth deep,
-// a number that names an object of another class, a record whose class the member cannot hold.
+// a number that names an object of another class, a record whose class the member cannot hold, a
+// class record that lists one member (name and type code) twice, and a new count for an array of
+// embedded objects that holds an object read already (resizing it would move objects the read
+// keeps the addresses of; the count it holds refills them in place).
 #include <string>
 #include <vector>
 

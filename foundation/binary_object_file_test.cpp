@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "foundation/byte_order.h"
 #include "foundation/property.h"
@@ -101,12 +102,32 @@ public:
     void addProperties(RkPropertyList& list) override { list.addRef("mpNext", &mpNext, this); }
 };
 
+// Two objects of any class, owned (one object named by both is deleted once).
+class tLwsPair : public RkObject {
+    RK_CLASS(tLwsPair)
+public:
+    ~tLwsPair() override
+    {
+        if (mpSecond != mpFirst)
+            delete mpSecond;
+        delete mpFirst;
+    }
+    RkObject* mpFirst = nullptr;
+    RkObject* mpSecond = nullptr;
+    void addProperties(RkPropertyList& list) override
+    {
+        list.addRef("mpFirst", &mpFirst, this);
+        list.addRef("mpSecond", &mpSecond, this);
+    }
+};
+
 } // namespace
 
 RK_REGISTER_CLASS(tLwsLeaf, RkObject)
 RK_REGISTER_CLASS(tLwsOther, RkObject)
 RK_REGISTER_CLASS(tLwsRoot, RkObject)
 RK_REGISTER_CLASS(tLwsNode, RkObject)
+RK_REGISTER_CLASS(tLwsPair, RkObject)
 
 namespace {
 
@@ -182,6 +203,29 @@ u32 classIndexOf(const std::vector<u8>& bytes, const RkClassInfo& info)
 }
 
 u32 rootAt(const std::vector<u8>& bytes) { return 16 + rkLoadU32(&bytes[12]); }
+
+// Where a record header first lies in the object stream (past the class table).
+size_t findRecord(const std::vector<u8>& bytes, u32 header)
+{
+    u8 b[4];
+    rkStoreU32(b, header);
+    const auto at = std::search(bytes.begin() + rootAt(bytes), bytes.end(), b, b + 4);
+    EXPECT_NE(at, bytes.end()) << "no record " << std::hex << header;
+    return size_t(at - bytes.begin());
+}
+
+// Where the descriptor of member `name` lies in class record `c`.
+size_t descriptorAt(const std::vector<u8>& bytes, u32 c, const std::string& name)
+{
+    const size_t record = 16 + rkLoadU32(&bytes[16 + 4 * c]);
+    for (u32 m = 0, count = rkLoadU32(&bytes[record + 4]); m < count; ++m) {
+        const size_t at = record + 8 + 24 * size_t(m);
+        if (reinterpret_cast<const char*>(&bytes[16 + rkLoadU32(&bytes[at])]) == name)
+            return at;
+    }
+    ADD_FAILURE() << "class record " << c << " has no member " << name;
+    return 0;
+}
 
 TEST(BinaryObjectFile, AGraphReadsBackAsItWasWritten)
 {
@@ -405,6 +449,90 @@ TEST(BinaryObjectFile, NestingIsBoundedBothWays)
     std::vector<u8> bytes;
     EXPECT_FALSE(rkWriteBinaryObjectFile(root, bytes, error));
     EXPECT_EQ(error, "objects nest more than 64 deep");
+}
+
+// A pair whose first object has one leaf in its array and whose second has `leaves`, each leaf
+// holding 7 in the first and 9 in the second. Numbers: the pair 0; the first object 1, its
+// embedded leaf 2, its leaf 3; the second object 4, its embedded leaf 5, its leaves 6 on.
+std::vector<u8> pairFile(u32 leaves)
+{
+    tLwsPair pair;
+    auto* first = new tLwsRoot();
+    auto* second = new tLwsRoot();
+    pair.mpFirst = first;
+    pair.mpSecond = second;
+    first->mLeaves.resize(1);
+    first->mLeaves[0].mValue = 7;
+    second->mLeaves.resize(leaves);
+    for (tLwsLeaf& leaf : second->mLeaves)
+        leaf.mValue = 9;
+    return written(pair);
+}
+
+// The reader keeps the address of every object it reads, some of them elements of an array their
+// owner keeps (mLeaves, as a sprite layout keeps its entries). The first two files ask for that
+// array to be resized after a leaf in it was read, which would move the leaves from under the kept
+// addresses, and then have a record reach a moved leaf by its number (a reader that resized there
+// reached freed memory); the last asks for the count the array holds, which refills it in place.
+TEST(BinaryObjectFile, AnArrayIsNeverResizedUnderObjectsReadFromIt)
+{
+    // The root's class record lists mLeaves twice (in place of mEmbedded, one record that now
+    // fills one leaf), and the array's first leaf of the second list takes the number of that leaf.
+    std::vector<u8> twice = sampleFile();
+    const u32 rootClass = classIndexOf(twice, tLwsRoot::sClassInfo), leaf = classIndexOf(twice, tLwsLeaf::sClassInfo);
+    std::copy_n(twice.begin() + ptrdiff_t(descriptorAt(twice, rootClass, "mLeaves")), 24,
+                twice.begin() + ptrdiff_t(descriptorAt(twice, rootClass, "mEmbedded")));
+    rkStoreU32(&twice[findRecord(twice, lws::header(true, leaf, 2))], lws::header(true, leaf, 1));
+
+    // The second object's record takes the first object's number: a second body for the first
+    // object, whose one leaf (number 3) is kept, and whose array that body sizes to three leaves.
+    // The second body's first leaf takes the number 3 again.
+    std::vector<u8> grown = pairFile(3);
+    const u32 objectClass = classIndexOf(grown, tLwsRoot::sClassInfo), pairLeaf = classIndexOf(grown, tLwsLeaf::sClassInfo);
+    rkStoreU32(&grown[findRecord(grown, lws::header(true, objectClass, 4))], lws::header(true, objectClass, 1));
+    rkStoreU32(&grown[findRecord(grown, lws::header(true, pairLeaf, 6))], lws::header(true, pairLeaf, 3));
+
+    // The same second body with as many leaves as the array holds: they are refilled in place.
+    std::vector<u8> refilled = pairFile(1);
+    rkStoreU32(&refilled[findRecord(refilled, lws::header(true, objectClass, 4))], lws::header(true, objectClass, 1));
+
+    struct Case {
+        const char* name;
+        const std::vector<u8>& bytes;
+        const RkClassInfo& root;
+        std::string message; // empty: the file loads
+    } cases[] = {
+        {"a class record lists the array twice", twice, tLwsRoot::sClassInfo,
+         "class record " + std::to_string(rootClass) + " lists member mLeaves twice"},
+        {"a second body for an object grows its array", grown, tLwsPair::sClassInfo,
+         "member mLeaves cannot be resized to 3 values: objects in it were read already"},
+        {"a second body for an object refills its array", refilled, tLwsPair::sClassInfo, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RkObject> root(c.root.newInstance());
+        ASSERT_NE(root, nullptr) << c.name;
+        std::string error;
+        const bool loaded = rkReadBinaryObjectFile(RkBinaryView(c.bytes), *root, error);
+        if (c.message.empty()) {
+            ASSERT_TRUE(loaded) << c.name << ": " << error;
+            auto* pair = rkCast<tLwsPair>(root.get());
+            ASSERT_NE(pair, nullptr);
+            EXPECT_EQ(pair->mpSecond, pair->mpFirst) << c.name; // one object, read twice
+            auto* object = rkCast<tLwsRoot>(pair->mpFirst);
+            ASSERT_NE(object, nullptr) << c.name;
+            ASSERT_EQ(object->mLeaves.size(), 1u) << c.name;
+            EXPECT_EQ(object->mLeaves[0].mValue, 9u) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        if (auto* pair = rkCast<tLwsPair>(root.get())) { // what the read made is gone again
+            EXPECT_EQ(pair->mpFirst, nullptr) << c.name;
+            EXPECT_EQ(pair->mpSecond, nullptr) << c.name;
+        } else {
+            EXPECT_EQ(static_cast<tLwsRoot*>(root.get())->mpRef, nullptr) << c.name;
+        }
+    }
 }
 
 } // namespace

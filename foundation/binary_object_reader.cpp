@@ -1,9 +1,17 @@
 // Reading the "LWS" binary object file. The class table is checked whole before any object is
 // read; every count, offset and size is then checked against the body it lies in, so a damaged
 // file fails with a message instead of reading past its bytes.
+//
+// The reader keeps the addresses of the objects it reads (by number, for the records that name
+// them later; in the pointers and designations it sets). Some of those objects live in an array
+// their owner keeps (a growable array of embedded objects), so the array is never resized once it
+// holds an object the read has met: its elements would move, and every kept address would point
+// at freed memory.
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <set>
+#include <unordered_set>
 
 #include "foundation/binary_object_file.h"
 #include "foundation/binary_object_members.h"
@@ -83,12 +91,17 @@ private:
                             " run past the class table");
             ClassRecord record{RkClassInfo::findClassById(block.u32At(at)), block.u32At(at), {}};
             record.members.reserve(members);
+            // A member is found by name and type code, so two descriptors of both alike would fill
+            // one member twice (an array sized twice over): no writer makes such a record.
+            std::set<std::pair<std::string, u16>> listed;
             for (u32 m = 0; m < members; ++m) {
                 const u64 descriptor = at + u64(lws::kClassHeaderSize) + u64(m) * lws::kMemberSize;
                 const u32 word = block.u32At(descriptor + 4);
                 StoredMember member{{}, u16(word & 0xFF), word >> 16 & 0x7FFF};
                 if (!block.textAt(block.u32At(descriptor), member.name))
                     return fail("a member name of class record " + std::to_string(c) + " is not a text in the table");
+                if (!listed.emplace(member.name, member.type).second)
+                    return fail("class record " + std::to_string(c) + " lists member " + member.name + " twice");
                 record.members.push_back(std::move(member));
             }
             mClasses.push_back(std::move(record));
@@ -143,6 +156,7 @@ private:
         if (!root.isKindOf(record.info))
             return fail(std::string("the file holds a ") + record.info->name() + ", not a " + root.className());
         mNumbers[h.number] = &root;
+        mMet.insert(&root);
         return readBody(at, mFile.size(), root, record, 0);
     }
 
@@ -160,6 +174,7 @@ private:
         object.addProperties(list);
         if (list.overflowed())
             return fail(std::string("too many members to list for an object of class ") + object.className());
+        mMet.insert(&object);
         mOpen.push_back(&object);
         for (const StoredMember& member : record.members) {
             if (stop - at < 4) {
@@ -193,8 +208,24 @@ private:
         return entry;
     }
 
+    // Whether the entry is an array of embedded objects its owner keeps (and may move when it
+    // resizes it) that holds an object the read has met.
+    bool holdsMetObject(RkProperty& entry)
+    {
+        if (entry.type != RK_PT_CLASS || !entry.isAccessor())
+            return false;
+        for (u32 i = 0, n = entry.count(); i < n; ++i) {
+            entry.p4 = i;
+            if (mMet.count(static_cast<RkObject*>(entry.address())))
+                return true;
+        }
+        return false;
+    }
+
     // How many of `count` stored values the entry takes: an array the owner can resize is made
     // to hold them all (false when it refuses); a fixed one takes what fits, a single value the first.
+    // An array holding an object the read has met is never resized (its objects would move under
+    // the addresses kept of them): it takes as many values as it holds already, and no other count.
     bool capacity(RkProperty& entry, u32 count, u32& out)
     {
         out = 0;
@@ -202,8 +233,15 @@ private:
             out = std::min(count, 1u);
             return true;
         }
-        if (entry.isAccessor() && entry.p3 && !(entry.attr & RK_PA_READONLY) && !entry.resize(count))
-            return fail(std::string("member ") + entry.name + " cannot hold " + std::to_string(count) + " values");
+        if (entry.isAccessor() && entry.p3 && !(entry.attr & RK_PA_READONLY)) {
+            if (holdsMetObject(entry)) {
+                if (count != entry.count())
+                    return fail(std::string("member ") + entry.name + " cannot be resized to " + std::to_string(count) +
+                                " values: objects in it were read already");
+            } else if (!entry.resize(count)) {
+                return fail(std::string("member ") + entry.name + " cannot hold " + std::to_string(count) + " values");
+            }
+        }
         out = std::min(count, entry.count());
         return true;
     }
@@ -332,6 +370,7 @@ private:
             return fail("object number " + std::to_string(h.number) + " names both a " + slot->className() +
                         " and a " + object.className());
         slot = &object;
+        mMet.insert(&object);
         return true;
     }
 
@@ -386,6 +425,7 @@ private:
             if (object) {
                 mCreated.push_back(object);
                 mNumbers[h.number] = object;
+                mMet.insert(object);
             }
         }
         const auto* expected = entry.isAccessor() ? nullptr : static_cast<const RkClassInfo*>(entry.p3);
@@ -435,6 +475,9 @@ private:
     std::vector<RkObject*> mNumbers;
     std::vector<RkObject*> mOpen; // objects whose bodies are being read, outermost first
     std::vector<RkObject*> mCreated;
+    // Every object the read has numbered, filled or made: the addresses it keeps (in mNumbers,
+    // mOpen and mRestore, and in the pointers and designations it sets) are all of these.
+    std::unordered_set<const RkObject*> mMet;
     std::vector<Restore> mRestore;
     std::string mError;
 };

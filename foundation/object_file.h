@@ -18,7 +18,9 @@ bool rkWriteObjectFile(RkStream& out, const char* banner, RkObject* root, RkObje
 // Reads a text written by rkWriteObjectFile. With a root, fills it (the text must name its
 // class or an ancestor); without, creates the object the text names. Returns that object, or
 // null with `error` saying why. On failure the pointers the read had set are put back and the
-// objects it made are deleted.
+// objects it made are deleted. An array of embedded objects that holds an object read already
+// (listed a second time, or its owner read again through a reference) is never resized: the count
+// it holds refills it in place, another count fails the read.
 RkObject* rkReadObjectFile(RkStream& in, RkObject* root, RkObjectFileMode mode, std::string* error = nullptr);
 
 // The limits of one file.

@@ -1,8 +1,14 @@
+// Reading the XML object form. The reader keeps the addresses of the objects it reads: by id, for
+// the elements that name them later; on its stack of open objects; in the pointers and
+// designations it sets. Some of those objects live in an array their owner keeps (a growable
+// array of embedded objects), so such an array is never resized once it holds an object the read
+// has met: its elements would move, and every kept address would point at freed memory.
 #include <pugixml.hpp>
 
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/object_file.h"
@@ -77,7 +83,29 @@ private:
         }
         level.valid = true;
         mLevels.push_back(std::move(level));
+        mMet.insert(object);
         return true;
+    }
+
+    // The object an id names from now on.
+    void remember(u32 id, RkObject* object)
+    {
+        mIds[id] = object;
+        mMet.insert(object);
+    }
+
+    // Whether the entry is an array of embedded objects its owner keeps (and may move when it
+    // resizes it) that holds an object the read has met.
+    bool holdsMetObject(RkProperty& entry)
+    {
+        if (entry.type != RK_PT_CLASS || !entry.isAccessor())
+            return false;
+        for (u32 i = 0, n = entry.count(); i < n; ++i) {
+            entry.p4 = i;
+            if (mMet.count(static_cast<RkObject*>(entry.address())))
+                return true;
+        }
+        return false;
     }
 
     void pushInvalid() { mLevels.push_back(Level{}); }
@@ -103,7 +131,7 @@ private:
                 return fail(std::string("An object of class ") + attrs[1] + " cannot be created.");
             mCreated.push_back(object);
         }
-        mIds[id] = object;
+        remember(id, object);
         if (!pushObject(object))
             return nullptr;
         if (!children(node, 1))
@@ -201,10 +229,21 @@ private:
             char* end = nullptr;
             unsigned long long count = std::strtoull(attrs[2], &end, 10);
             // A read-only array keeps its length; its elements are matched as far as they go. A
-            // count beyond the elements written is refused before anything is sized by it.
-            if (!readOnly && (end == attrs[2] || attrs[2][0] == '-' || count > elementCount(node) ||
-                              !entry->resize(u32(count))))
-                return !fail(std::string("Array ") + member + " cannot hold " + attrs[2] + " elements.");
+            // count beyond the elements written is refused before anything is sized by it. An
+            // array holding an object the read has met (listed again, or its owner's members read
+            // again) keeps its length too: as many elements as it holds refill them, and another
+            // count is refused.
+            if (!readOnly) {
+                if (end == attrs[2] || attrs[2][0] == '-' || count > elementCount(node))
+                    return !fail(std::string("Array ") + member + " cannot hold " + attrs[2] + " elements.");
+                if (holdsMetObject(*entry)) {
+                    if (count != entry->count())
+                        return !fail(std::string("Array ") + member + " cannot be resized to " + attrs[2] +
+                                     " elements: objects in it were read already.");
+                } else if (!entry->resize(u32(count))) {
+                    return !fail(std::string("Array ") + member + " cannot hold " + attrs[2] + " elements.");
+                }
+            }
             Level array;
             array.array = entry;
             array.valid = true;
@@ -223,7 +262,7 @@ private:
                 pushInvalid();
                 return true;
             }
-            mIds[id] = embedded;
+            remember(id, embedded);
             return pushObject(embedded);
         }
         case RK_PT_CLASSREF:
@@ -283,7 +322,7 @@ private:
             pushInvalid();
             return true;
         }
-        mIds[id] = current;
+        remember(id, current);
         return pushObject(current);
     }
 
@@ -309,7 +348,7 @@ private:
         RkObject* current = nullptr;
         entry.get(current);
         if (current && current->isKindOf(cls))
-            mIds[id] = current;
+            remember(id, current);
         RkObject* object = nullptr;
         auto known = mIds.find(id);
         if (known != mIds.end()) {
@@ -318,7 +357,7 @@ private:
             object = RkClassInfo::createByName(type);
             if (object) {
                 mCreated.push_back(object);
-                mIds[id] = object;
+                remember(id, object);
             }
         }
         if (!object) {
@@ -385,6 +424,8 @@ private:
     int mMode;
     std::vector<Level> mLevels;
     std::unordered_map<u32, RkObject*> mIds;
+    // Every object the read has named by id, filled or made: the addresses it keeps are all of these.
+    std::unordered_set<const RkObject*> mMet;
     std::vector<RkObject*> mCreated;
     std::vector<Restore> mRestore;
     std::string mError;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/array.h"
 #include "foundation/heap_allocator.h"
@@ -96,6 +97,22 @@ public:
     void addProperties(RkPropertyList& list) override { list.addObject("mItems", &mItems, this); }
 };
 
+// A growable array of embedded leaves (as a sprite layout keeps its entries) and pointers that
+// may name one of them or the shelf itself; neither pointer owns.
+class tShelf : public RkObject {
+    RK_CLASS(tShelf)
+public:
+    std::vector<tLeaf> mLeaves;
+    tLeaf* mpPick = nullptr;
+    tShelf* mpBack = nullptr;
+    void addProperties(RkPropertyList& list) override
+    {
+        list.addObjectVector<&tShelf::mLeaves, 100>("mLeaves", 0, this);
+        list.addRef("mpPick", &mpPick, this);
+        list.addRef("mpBack", &mpBack, this);
+    }
+};
+
 } // namespace
 
 RK_REGISTER_CLASS(tBag, RkObject)
@@ -103,6 +120,7 @@ RK_REGISTER_CLASS(tLeaf, RkObject)
 RK_REGISTER_CLASS(tOtherLeaf, tLeaf)
 RK_REGISTER_CLASS(tNode, RkObject)
 RK_REGISTER_CLASS(tHuge, RkObject)
+RK_REGISTER_CLASS(tShelf, RkObject)
 
 namespace {
 
@@ -399,6 +417,61 @@ TEST(ObjectFile, UnwritableStreamWritesNothing)
     std::string error;
     EXPECT_FALSE(rkWriteObjectFile(readOnly, "T", &leaf, RkObjectFileMode::Scene, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// The reader keeps the address of every object it reads by id, some of them elements of an array
+// their owner keeps. Each text below, made from the writer's text of a shelf whose pointer names
+// its one leaf, lists that array again before the pointer; a new count would move the leaves and
+// leave the kept address on freed memory, which the pointer's id then reaches (before the reader
+// refused such texts, AddressSanitizer stopped at it).
+TEST(ObjectFile, AnArrayIsNeverResizedUnderObjectsReadFromIt)
+{
+    tShelf source;
+    source.mLeaves.resize(1);
+    source.mLeaves[0].mValue = 7;
+    source.mpPick = &source.mLeaves[0];
+    source.mpBack = &source;
+    const std::string written = writeText(&source);
+    const std::string pick = "\t<classref name=\"mpPick\" type=\"tLeaf\" id=\"1\"/>";
+    ASSERT_NE(written.find(pick), std::string::npos) << written;
+    const std::string threeLeaves = "<array name=\"mLeaves\" type=\"class\" count=\"3\"><class type=\"tLeaf\" id=\"2\"/>"
+                                    "<class type=\"tLeaf\" id=\"3\"/><class type=\"tLeaf\" id=\"4\"/></array>";
+    auto beforePick = [&](const std::string& inserted) {
+        std::string text = written;
+        return text.insert(text.find(pick), inserted);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message; // null: the text loads
+    } cases[] = {
+        {"the array listed again with more leaves", beforePick(threeLeaves),
+         "Array mLeaves cannot be resized to 3 elements: objects in it were read already."},
+        {"the shelf read again through a reference, with more leaves",
+         beforePick("<classref name=\"mpBack\" type=\"tShelf\" id=\"0\">" + threeLeaves + "</classref>"),
+         "Array mLeaves cannot be resized to 3 elements: objects in it were read already."},
+        {"the array listed again with as many leaves",
+         beforePick("<array name=\"mLeaves\" type=\"class\" count=\"1\"><class type=\"tLeaf\" id=\"2\">"
+                    "<u32 name=\"mValue\" value=\"9\"/></class></array>"),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        tShelf shelf;
+        std::string error;
+        RkObject* result = readText(c.text, &shelf, &error);
+        if (!c.message) { // refilled in place: the pointer names the leaf where it is
+            EXPECT_EQ(result, &shelf) << c.what << ": " << error;
+            ASSERT_EQ(shelf.mLeaves.size(), 1u) << c.what;
+            EXPECT_EQ(shelf.mLeaves[0].mValue, 9u) << c.what;
+            EXPECT_EQ(shelf.mpPick, &shelf.mLeaves[0]) << c.what;
+            EXPECT_EQ(shelf.mpBack, &shelf) << c.what;
+            continue;
+        }
+        EXPECT_EQ(result, nullptr) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(shelf.mpPick, nullptr) << c.what; // the pointers the read set are back
+        EXPECT_EQ(shelf.mpBack, nullptr) << c.what;
+    }
 }
 
 } // namespace
