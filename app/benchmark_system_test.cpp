@@ -277,8 +277,8 @@ TEST(HarnessCommands, ARunMeasuresOnlyItsOwnScene)
             if (sabotaged || rig.bench->mBenchmarkState != c.state || rig.bench->mFrameCount != c.frames)
                 continue;
             sabotaged = true;
-            if (c.what == LEAVE)
-                rig.areas->requestJump(&benchtest::aBenchTestStuck::sClassInfo);
+            if (c.what == LEAVE) // no area of the tree: the stack empties
+                rig.areas->requestJump(&sMain::sClassInfo);
             else
                 static_cast<benchtest::aBenchTestScene*>(rig.areas->currentArea())->mEnded = true;
         }
