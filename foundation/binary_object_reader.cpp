@@ -11,10 +11,10 @@
 #include <bit>
 #include <cstring>
 #include <set>
-#include <unordered_set>
 
 #include "foundation/binary_object_file.h"
 #include "foundation/binary_object_members.h"
+#include "foundation/met_objects.h"
 #include "foundation/property.h"
 #include "foundation/string.h"
 
@@ -208,20 +208,6 @@ private:
         return entry;
     }
 
-    // Whether the entry is an array of embedded objects its owner keeps (and may move when it
-    // resizes it) that holds an object the read has met.
-    bool holdsMetObject(RkProperty& entry)
-    {
-        if (entry.type != RK_PT_CLASS || !entry.isAccessor())
-            return false;
-        for (u32 i = 0, n = entry.count(); i < n; ++i) {
-            entry.p4 = i;
-            if (mMet.count(static_cast<RkObject*>(entry.address())))
-                return true;
-        }
-        return false;
-    }
-
     // How many of `count` stored values the entry takes: an array the owner can resize is made
     // to hold them all (false when it refuses); a fixed one takes what fits, a single value the first.
     // An array holding an object the read has met is never resized (its objects would move under
@@ -234,7 +220,7 @@ private:
             return true;
         }
         if (entry.isAccessor() && entry.p3 && !(entry.attr & RK_PA_READONLY)) {
-            if (holdsMetObject(entry)) {
+            if (mMet.heldIn(entry)) {
                 if (count != entry.count())
                     return fail(std::string("member ") + entry.name + " cannot be resized to " + std::to_string(count) +
                                 " values: objects in it were read already");
@@ -477,7 +463,7 @@ private:
     std::vector<RkObject*> mCreated;
     // Every object the read has numbered, filled or made: the addresses it keeps (in mNumbers,
     // mOpen and mRestore, and in the pointers and designations it sets) are all of these.
-    std::unordered_set<const RkObject*> mMet;
+    RkMetObjects mMet;
     std::vector<Restore> mRestore;
     std::string mError;
 };

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "foundation/met_objects.h"
 #include "foundation/object_file.h"
 #include "foundation/property.h"
 #include "foundation/property_text.h"
@@ -92,20 +92,6 @@ private:
     {
         mIds[id] = object;
         mMet.insert(object);
-    }
-
-    // Whether the entry is an array of embedded objects its owner keeps (and may move when it
-    // resizes it) that holds an object the read has met.
-    bool holdsMetObject(RkProperty& entry)
-    {
-        if (entry.type != RK_PT_CLASS || !entry.isAccessor())
-            return false;
-        for (u32 i = 0, n = entry.count(); i < n; ++i) {
-            entry.p4 = i;
-            if (mMet.count(static_cast<RkObject*>(entry.address())))
-                return true;
-        }
-        return false;
     }
 
     void pushInvalid() { mLevels.push_back(Level{}); }
@@ -236,7 +222,7 @@ private:
             if (!readOnly) {
                 if (end == attrs[2] || attrs[2][0] == '-' || count > elementCount(node))
                     return !fail(std::string("Array ") + member + " cannot hold " + attrs[2] + " elements.");
-                if (holdsMetObject(*entry)) {
+                if (mMet.heldIn(*entry)) {
                     if (count != entry->count())
                         return !fail(std::string("Array ") + member + " cannot be resized to " + attrs[2] +
                                      " elements: objects in it were read already.");
@@ -425,7 +411,7 @@ private:
     std::vector<Level> mLevels;
     std::unordered_map<u32, RkObject*> mIds;
     // Every object the read has named by id, filled or made: the addresses it keeps are all of these.
-    std::unordered_set<const RkObject*> mMet;
+    RkMetObjects mMet;
     std::vector<RkObject*> mCreated;
     std::vector<Restore> mRestore;
     std::string mError;

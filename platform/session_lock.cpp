@@ -50,27 +50,34 @@ void closeBus(DBusConnection*& c)
     c = nullptr;
 }
 
-// The object path of a login-manager call's answer, or empty.
-std::string callForPath(DBusConnection* c, const char* method, int argType, const void* arg)
+// The one value of type `replyType` (a text or an object path) that a call answers, or empty.
+std::string callForText(DBusConnection* c, const char* destination, const char* path, const char* interface,
+                        const char* method, int argType, const void* arg, int replyType)
 {
-    DBusMessage* call = dbus_message_new_method_call(kLogin, "/org/freedesktop/login1",
-                                                     "org.freedesktop.login1.Manager", method);
+    DBusMessage* call = dbus_message_new_method_call(destination, path, interface, method);
     if (!call)
         return {};
-    std::string path;
+    std::string text;
     if (dbus_message_append_args(call, argType, arg, DBUS_TYPE_INVALID)) {
         DBusError error;
         dbus_error_init(&error);
         if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, call, kCallMilliseconds, &error)) {
             const char* found = nullptr;
-            if (dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &found, DBUS_TYPE_INVALID) && found)
-                path = found;
+            if (dbus_message_get_args(reply, &error, replyType, &found, DBUS_TYPE_INVALID) && found)
+                text = found;
             dbus_message_unref(reply);
         }
         dbus_error_free(&error);
     }
     dbus_message_unref(call);
-    return path;
+    return text;
+}
+
+// The object path of a login-manager call's answer, or empty.
+std::string callForPath(DBusConnection* c, const char* method, int argType, const void* arg)
+{
+    return callForText(c, kLogin, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", method, argType, arg,
+                       DBUS_TYPE_OBJECT_PATH);
 }
 
 // This process's login session, or the one logind takes it to be in; empty without one.
@@ -98,24 +105,8 @@ bool addMatch(DBusConnection* c, const std::string& rule)
 // The unique name (":1.N") that owns `name` now, or empty when none does.
 std::string nameOwner(DBusConnection* c, const char* name)
 {
-    DBusMessage* call =
-        dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetNameOwner");
-    if (!call)
-        return {};
-    std::string owner;
-    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
-        DBusError error;
-        dbus_error_init(&error);
-        if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, call, kCallMilliseconds, &error)) {
-            const char* found = nullptr;
-            if (dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &found, DBUS_TYPE_INVALID) && found)
-                owner = found;
-            dbus_message_unref(reply);
-        }
-        dbus_error_free(&error);
-    }
-    dbus_message_unref(call);
-    return owner;
+    return callForText(c, DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetNameOwner", DBUS_TYPE_STRING,
+                       &name, DBUS_TYPE_STRING);
 }
 
 // Subscribes to the bus's word on who owns `name` from now on. Subscribed before the owner is
