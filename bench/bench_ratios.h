@@ -118,13 +118,16 @@ inline int runBenchmarksWithRatios(int argc, char** argv, std::initializer_list<
             continue;
         }
         double ratio = top / bottom;
+        // The absolute times beside the ratio: a ratio alone hides which side moved.
+        char times[64];
+        std::snprintf(times, sizeof times, "(%.4g ms / %.4g ms)", top * 1e3, bottom * 1e3);
         if (r.goal == BenchRatio::Info) {
-            std::printf("  %-50s %6.3f\n", label.c_str(), ratio);
+            std::printf("  %-50s %6.3f   %s\n", label.c_str(), ratio, times);
             continue;
         }
         bool met = r.goal == BenchRatio::AtMost ? ratio <= r.limit : ratio >= r.limit;
-        std::printf("  %-50s %6.3f   goal %s %.2f: %s\n", label.c_str(), ratio, r.goal == BenchRatio::AtMost ? "<=" : ">=",
-                    r.limit, met ? "met" : "NOT MET");
+        std::printf("  %-50s %6.3f   goal %s %.2f: %s   %s\n", label.c_str(), ratio,
+                    r.goal == BenchRatio::AtMost ? "<=" : ">=", r.limit, met ? "met" : "NOT MET", times);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 // every pixel. The same chain at "FilterQuality" LOW and "MotionBlurQuality" LOW shows what the
 // settings save. The cost of a filter setup is its frame time less the bare frame; run them all
 // in one go and the chains' rows carry that cost as a multiple of the copy pass's ("x_copy").
+// A bare-OpenGL pass (bench/gl_reference_pass.h) is the yardstick: the ratios at the end hold
+// our frames against it, in absolute milliseconds beside each ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_ratios.h"
+#include "bench/gl_reference_pass.h"
 #include "filter/dof_filter.h"
 #include "filter/filter.h"
 #include "filter/filter_taps.h"
@@ -188,6 +192,25 @@ void BM_FrameWithOneCopyPass(benchmark::State& state) { runFrames(state, Chain::
 void BM_FrameWithFullHighChain(benchmark::State& state) { runFrames(state, Chain::FullHigh, nullptr); }
 void BM_FrameWithFullLowChain(benchmark::State& state) { runFrames(state, Chain::FullLow, nullptr); }
 
+void referenceFrames(benchmark::State& state, GLenum format, bool resolveFirst)
+{
+    GlReferencePass pass(kWidth, kHeight, format, resolveFirst);
+    if (!pass.error().empty()) {
+        state.SkipWithError(pass.error().c_str());
+        return;
+    }
+    for (auto _ : state)
+        pass.frame();
+}
+
+void BM_ReferencePassRGBA8(benchmark::State& state) { referenceFrames(state, GL_RGBA8, false); }
+void BM_ReferencePassRGBA16F(benchmark::State& state) { referenceFrames(state, GL_RGBA16F, false); }
+void BM_ReferenceResolveAndPassRGBA16F(benchmark::State& state) { referenceFrames(state, GL_RGBA16F, true); }
+
+BENCHMARK(BM_ReferencePassRGBA8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ReferencePassRGBA16F)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ReferenceResolveAndPassRGBA16F)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 // In this order: the chain's ratio needs the other two.
 BENCHMARK(BM_FrameWithoutFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FrameWithOneCopyPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -197,4 +220,21 @@ BENCHMARK(BM_FrameWithFullLowChain)->Unit(benchmark::kMillisecond)->UseRealTime(
 } // namespace
 
 RK_REGISTER_CLASS(bCopyFilter, uFilter)
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    // The copy pass's own cost is its frame less the bare frame; the reference's, one resolve
+    // and one pass in the frame's format.
+    return runBenchmarksWithRatios(
+        argc, argv,
+        {{"one copy pass frame / reference resolve+pass RGBA16F", "BM_FrameWithOneCopyPass/min_time:3.000/real_time",
+          "BM_ReferenceResolveAndPassRGBA16F/min_time:3.000/real_time", BenchRatio::AtMost, 1.5},
+         {"empty HDR frame / reference pass RGBA8", "BM_FrameWithoutFilters/min_time:3.000/real_time",
+          "BM_ReferencePassRGBA8/min_time:3.000/real_time", BenchRatio::AtMost, 3.0},
+         {"full HIGH chain frame / reference pass RGBA8", "BM_FrameWithFullHighChain/min_time:3.000/real_time",
+          "BM_ReferencePassRGBA8/min_time:3.000/real_time", BenchRatio::AtMost, 10.0},
+         {"full LOW chain frame / reference pass RGBA8", "BM_FrameWithFullLowChain/min_time:3.000/real_time",
+          "BM_ReferencePassRGBA8/min_time:3.000/real_time", BenchRatio::Info},
+         {"reference pass RGBA16F / RGBA8", "BM_ReferencePassRGBA16F/min_time:3.000/real_time",
+          "BM_ReferencePassRGBA8/min_time:3.000/real_time", BenchRatio::Info}});
+}
