@@ -141,13 +141,15 @@ void sBenchmark::runCommandLoop()
         const char* argument = nullptr;
         const s32 command = mHarness.attached() ? mHarness.nextCommand(&argument) : s32(QT_HARNESS_QUIT);
         switch (command) {
-        case QT_HARNESS_QUIT:
+        case QT_HARNESS_QUIT: {
             // Also without a plug-in: nobody could ever give the loop another command.
+            const s32 status = mHarness.exitStatus();
             mHarness.release();
             mBenchmarkState = STATE_IDLE;
             if (sMain* main = sMain::sInstance)
-                main->requestExit();
+                main->requestExit(status);
             return;
+        }
         case QT_HARNESS_DETACH:
             mSASHEnable = false;
             mBenchmarkState = STATE_IDLE;

@@ -222,6 +222,33 @@ TEST(HarnessCommands, NullsFromThePluginAreRefusedNeverFollowed)
     EXPECT_EQ(rig.bench->mBenchmarkState, u32(sBenchmark::STATE_IDLE));
 }
 
+TEST(HarnessCommands, ThePluginsVerdictIsTheProgramsExitStatus)
+{
+    struct Case {
+        const char* plugin;
+        const char* script;
+        int status;
+    } cases[] = {
+        {"good", "exit:0 5 0", 0},
+        {"good", "exit:3 5 0", 3},
+        {"null_records", "", 0}, // no verdict export: the end is no failure
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.plugin) + " " + c.script);
+        BenchRig rig;
+        rig.start((pluginPath(c.plugin) + ";" + c.script).c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_GE(rig.runUntilDone(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(rig.main->isExiting());
+        EXPECT_EQ(rig.main->exitStatus(), c.status);
+        if (std::string(c.plugin) == "good") {
+            EXPECT_TRUE(contains(rig.pluginLog(), "command 0\nverdict " + std::to_string(c.status) + "\n"))
+                << "asked once the plug-in has ended the session: " << rig.pluginLog();
+        }
+    }
+}
+
 TEST(HarnessCommands, APluginThatNeverLetsGoEndsTheProgramWithAFailure)
 {
     // Unknown codes and the settings commands all ask again within the frame.

@@ -76,14 +76,21 @@ bool HarnessPlugin::attach(const char* text)
     std::memcpy(&mTable, table, size);
     if (size < offsetof(QtHarnessTable, next_command) + sizeof mTable.next_command || !mTable.next_command)
         return fail(kMisconfigured);
+    mExitStatus = reinterpret_cast<QtHarnessExitStatus>(mLibrary.symbol(QT_HARNESS_EXIT_STATUS_NAME));
     mAttached = true;
     return true;
+}
+
+s32 HarnessPlugin::exitStatus()
+{
+    return mAttached && mExitStatus ? mExitStatus() : 0;
 }
 
 void HarnessPlugin::release()
 {
     mAttached = false;
     mEntry = nullptr;
+    mExitStatus = nullptr;
     mTable = {};
     mLibrary.close();
 }

@@ -27,6 +27,8 @@ public:
     // library path that does not start with "/" is taken against the current folder. False
     // (said on standard error, everything released) when it cannot be attached.
     bool attach(const char* text);
+    // The plug-in's verdict on its session (its optional exit-status export), 0 without one.
+    s32 exitStatus();
     // Unloads the library and forgets the table.
     void release();
     bool attached() const { return mAttached; }
@@ -56,5 +58,6 @@ private:
     std::string mLastError;
     platform::DynamicLibrary mLibrary;
     QtHarnessEntry mEntry = nullptr;
+    QtHarnessExitStatus mExitStatus = nullptr; // optional
     QtHarnessTable mTable = {};
 };

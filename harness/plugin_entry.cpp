@@ -83,3 +83,9 @@ sashPluginInit(const char* configuration, int32_t* error, QtHarnessVersion inter
                                                         stdout, stderr);
     return &gTable;
 }
+
+// The session's verdict becomes the program's exit status.
+extern "C" __attribute__((visibility("default"))) int32_t sashPluginExitStatus()
+{
+    return gSession ? gSession->exitStatus() : 1;
+}

@@ -1,5 +1,6 @@
 #include "harness/plugin_session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -66,10 +67,26 @@ int32_t PluginSession::nextCommand(const char** argument)
         }
         mPhase = Phase::Done;
         printSummary();
+        if (exitStatus() != 0)
+            warn("the session ends with a failure: " + std::to_string(failedRuns()) + " of " + std::to_string(mPlan.size()) +
+                 " planned runs without a result, " + std::to_string(mUnwritten) + " files not written");
         return QT_HARNESS_QUIT;
     case Phase::Done: break;
     }
     return QT_HARNESS_QUIT;
+}
+
+unsigned PluginSession::failedRuns() const
+{
+    unsigned failed = 0;
+    for (const RunRecord& r : mRuns)
+        failed += r.failed ? 1 : 0;
+    return failed + unsigned(mPlan.size() - std::min(mPlan.size(), mRuns.size()));
+}
+
+int32_t PluginSession::exitStatus() const
+{
+    return mPhase == Phase::Done && !mPlan.empty() && failedRuns() == 0 && mUnwritten == 0 ? 0 : 1;
 }
 
 void PluginSession::describeSetting(const QtHarnessDescription* description)
@@ -310,9 +327,10 @@ void PluginSession::writeRunFiles(RunRecord& record)
         std::ofstream file(path, std::ios::binary);
         file << text;
         file.close();
-        if (!file)
+        if (!file) {
             warn("could not write " + path.string());
-        else
+            ++mUnwritten;
+        } else
             mWritten.push_back(path.string());
     };
     const bool frames = !record.failed;

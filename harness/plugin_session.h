@@ -38,6 +38,10 @@ public:
     const std::vector<RunRecord>& runs() const { return mRuns; }
     // Every file written so far, in order.
     const std::vector<std::string>& writtenFiles() const { return mWritten; }
+    // The session's verdict, for the program's exit status: 0 once every planned run has its
+    // result and its files, 1 otherwise (a run failed, a file could not be written, nothing was
+    // run, or the session has not come to its end).
+    int32_t exitStatus() const;
 
 private:
     enum class Phase { Start, Described, Listed, Applied, Running, Done };
@@ -57,6 +61,8 @@ private:
     void finishRun();
     void writeRunFiles(RunRecord& record);
     void printSummary();
+    // Planned runs without a result: failed, or never run.
+    unsigned failedRuns() const;
     std::string stamp(const char* pattern, long long when) const;
 
     PluginConfig mConfig;
@@ -88,6 +94,7 @@ private:
 
     std::vector<RunRecord> mRuns;
     std::vector<std::string> mWritten;
+    unsigned mUnwritten = 0; // files that could not be written
 };
 
 } // namespace harness

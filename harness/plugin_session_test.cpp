@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -198,6 +199,48 @@ TEST(PluginSession, AFailedRunIsRecordedAndTheNextOneRuns)
     const nlohmann::json failed = nlohmann::json::parse(readFile(s.session.writtenFiles()[0]));
     EXPECT_EQ(failed["failed"], "The benchmark's scene was not ready within 120 s.");
     EXPECT_NE(Session::text(s.summary).find("failed: The benchmark's scene"), std::string::npos);
+}
+
+TEST(PluginSession, TheVerdictIsZeroOnlyWhenEveryRunHasItsResultAndFiles)
+{
+    struct Case {
+        const char* name;
+        const char* config;
+        bool failFirst;   // the program reports the first run as failed
+        bool unwritable;  // the results folder is a file
+        int32_t status;
+    } cases[] = {
+        {"every run has its result and files", "run=bench1; run=bench demo", false, false, 0},
+        {"a run failed", "run=bench1; run=bench demo", true, false, 1},
+        {"nothing to run", "run=nothing", false, false, 1},
+        {"the files cannot be written", "run=bench1", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(c.config);
+        if (c.unwritable) {
+            std::filesystem::remove_all(s.out.path());
+            std::ofstream(s.out.path()) << "a file where the folder would be";
+        }
+        bool first = true;
+        int32_t code = -1;
+        for (int i = 0; i < 10 && code != QT_HARNESS_QUIT; ++i) {
+            EXPECT_EQ(s.session.exitStatus(), 1) << "not before the session's end";
+            if (first && c.failFirst && i == 3) {
+                const char* argument = nullptr;
+                code = s.session.nextCommand(&argument);
+                ASSERT_EQ(code, QT_HARNESS_RUN);
+                s.session.reportResult("Failed", QT_HARNESS_TYPE_ENUM, "The benchmark's scene ended after 3 of 200 frames.");
+                first = false;
+                continue;
+            }
+            code = s.command(std::vector<double>(10, 10.0));
+        }
+        ASSERT_EQ(code, QT_HARNESS_QUIT);
+        const std::string log = Session::text(s.log);
+        EXPECT_EQ(s.session.exitStatus(), c.status) << log;
+        EXPECT_EQ(log.find("the session ends with a failure") != std::string::npos, c.status != 0) << log;
+    }
 }
 
 TEST(PluginSession, NamesAndDriversOfResultFiles)

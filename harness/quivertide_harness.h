@@ -138,6 +138,15 @@ typedef QtHarnessTable* (*QtHarnessEntry)(const char* configuration, int32_t* er
                                           QtHarnessVersion table_version);
 #define QT_HARNESS_ENTRY_NAME "sashPluginInit"
 
+/*
+ * Optional, outside the table (whose layout stays as older plug-ins have it): the plug-in's
+ * verdict on the whole session. When the plug-in ends the program (command 0), the program
+ * calls this export, if there is one, before it unloads the library; a non-zero result becomes
+ * the program's exit status (a plug-in without it ends the program with 0).
+ */
+typedef int32_t (*QtHarnessExitStatus)(void);
+#define QT_HARNESS_EXIT_STATUS_NAME "sashPluginExitStatus"
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,7 @@
  *   6:<name>            run the benchmark <name>
  *   set:<key>=<t>:<v>   a setting record of type <t> for the next apply command (reals and
  *                       integers as numbers, enumerations as the name)
+ *   exit:<n>            its verdict on the session (the exit-status export) is <n>
  * When the script ends it answers 0. Every call is written to a log the test reads back. */
 #include <stdarg.h>
 #include <stdio.h>
@@ -22,6 +23,7 @@ static char gArgument[256];
 static QtHarnessSetting gRecords[16];
 static char gTexts[16][2][128];
 static int gRecordCount, gRecordNext;
+static int32_t gVerdict;
 
 static void logLine(const char* format, ...)
 {
@@ -86,6 +88,10 @@ static int32_t nextCommand(const char** argument)
             addRecord(token + 4);
             continue;
         }
+        if (!strncmp(token, "exit:", 5)) {
+            gVerdict = atoi(token + 5);
+            continue;
+        }
         int code = atoi(token);
         logLine("command %d\n", code);
         if (code == QT_HARNESS_RUN) {
@@ -138,10 +144,17 @@ EXPORT QtHarnessTable* sashPluginInit(const char* configuration, int32_t* error,
     gLogUsed = 0;
     gLog[0] = 0;
     gRecordCount = gRecordNext = 0;
+    gVerdict = 0;
     snprintf(gScript, sizeof gScript, "%s", configuration);
     gNext = gScript;
     logLine("init %s versions %u.%u %u.%u\n", configuration, interfaceVersion.major, interfaceVersion.minor,
             tableVersion.major, tableVersion.minor);
     *error = 0;
     return &gTable;
+}
+
+EXPORT int32_t sashPluginExitStatus(void)
+{
+    logLine("verdict %d\n", gVerdict);
+    return gVerdict;
 }
