@@ -102,9 +102,15 @@ bool sApp::step(const std::vector<platform::WindowEvent>& events)
         handleEvent(event);
     }
     if (!mQuit && platform::terminationRequested()) {
+        // A harness session cut short has not given what was asked of it.
+        const sBenchmark* harnessed = sBenchmark::sInstance;
+        const int status = harnessed && harnessed->mSASHEnable ? 1 : 0;
+        if (status)
+            std::fprintf(stderr, "ERROR: %s\n", "The harness session was interrupted.");
         if (mpMain)
-            mpMain->requestExit();
+            mpMain->requestExit(status);
         endLoop();
+        mQuitCode = mpMain ? mpMain->exitStatus() : status;
     }
     if (mQuit)
         return false;

@@ -41,6 +41,20 @@ if [ -n "$plugins" ]; then
     [ "$pause" -gt 0 ] && want="asked to end while the harness was deciding"
     grep -q "$want" "$home/stuck.err" || { echo "stuck plug-in: no \"$want\""; cat "$home/stuck.err"; exit 1; }
   done
+  # A harness session cut short by a signal while a benchmark runs ends with a failure too.
+  harness="$(dirname "$program")/libquivertide-harness.so"
+  # A thousand runs: the signal always comes before the session's end.
+  "$program" -sash "$harness;run=bench1; repeat=1000; out=$home/results" >/dev/null 2>"$home/run.err" &
+  pid=$!
+  sleep 3
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"; echo "SIGTERM did not stop a harness session"; cat "$home/run.err"; exit 1
+  fi
+  wait "$pid"; status=$?
+  [ "$status" -eq 1 ] || { echo "an interrupted harness session: exit code $status"; cat "$home/run.err"; exit 1; }
+  grep -q 'harness session was interrupted' "$home/run.err" || { echo "no word of the interruption"; cat "$home/run.err"; exit 1; }
 fi
 grep -q '^JobThread=' "$home/corvane/Quivertide Benchmark/config.ini" || { echo "no settings were saved"; exit 1; }
 echo "1 passed, 0 failed"
