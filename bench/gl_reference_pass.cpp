@@ -52,18 +52,9 @@ GlReferencePass::GlReferencePass(unsigned width, unsigned height, GLenum interna
     mGl.ClearNamedFramebufferfv(mFrameBuffer, GL_COLOR, 0, grey);
     GLuint vertex = glCompileText(mGl, GL_VERTEX_SHADER, kVertex, "The reference vertex shader");
     GLuint pixel = glCompileText(mGl, GL_FRAGMENT_SHADER, kPixel, "The reference pixel shader");
-    mProgram = mGl.CreateProgram();
-    mGl.AttachShader(mProgram, vertex);
-    mGl.AttachShader(mProgram, pixel);
-    mGl.LinkProgram(mProgram);
+    mProgram = glBuildProgram(mGl, vertex, pixel, 0, 0); // a program that does not link is fatal
     mGl.DeleteShader(vertex);
     mGl.DeleteShader(pixel);
-    GLint linked = GL_FALSE;
-    mGl.GetProgramiv(mProgram, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        mError = "the reference shaders do not link";
-        return;
-    }
     mGl.CreateVertexArrays(1, &mVertexArray);
     mGl.Disable(GL_DEPTH_TEST);
     mGl.Disable(GL_BLEND);
