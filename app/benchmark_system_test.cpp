@@ -227,11 +227,14 @@ TEST(HarnessCommands, ThePluginsVerdictIsTheProgramsExitStatus)
     struct Case {
         const char* plugin;
         const char* script;
+        int verdict; // the plug-in's answer
         int status;
     } cases[] = {
-        {"good", "exit:0 5 0", 0},
-        {"good", "exit:3 5 0", 3},
-        {"null_records", "", 0}, // no verdict export: the end is no failure
+        {"good", "exit:0 5 0", 0, 0},
+        {"good", "exit:3 5 0", 3, 3},
+        {"good", "exit:256 5 0", 256, 1}, // the shell would read 0
+        {"good", "exit:-2 5 0", -2, 1},
+        {"null_records", "", 0, 0}, // no verdict export: the end is no failure
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " " + c.script);
@@ -243,7 +246,7 @@ TEST(HarnessCommands, ThePluginsVerdictIsTheProgramsExitStatus)
         EXPECT_TRUE(rig.main->isExiting());
         EXPECT_EQ(rig.main->exitStatus(), c.status);
         if (std::string(c.plugin) == "good") {
-            EXPECT_TRUE(contains(rig.pluginLog(), "command 0\nverdict " + std::to_string(c.status) + "\n"))
+            EXPECT_TRUE(contains(rig.pluginLog(), "command 0\nverdict " + std::to_string(c.verdict) + "\n"))
                 << "asked once the plug-in has ended the session: " << rig.pluginLog();
         }
     }

@@ -83,7 +83,11 @@ bool HarnessPlugin::attach(const char* text)
 
 s32 HarnessPlugin::exitStatus()
 {
-    return mAttached && mExitStatus ? mExitStatus() : 0;
+    if (!mAttached || !mExitStatus)
+        return 0;
+    // An exit status is one byte: a failure the shell would read as 0 (256) or cut must stay one.
+    const s32 status = mExitStatus();
+    return status >= 0 && status <= 255 ? status : 1;
 }
 
 void HarnessPlugin::release()
